@@ -1,0 +1,54 @@
+// Entry point: prepares the process, shows the settings window, runs its loop.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "app/ansi_text.h"
+#include "app/app_state.h"
+#include "app/growing_read.h"
+#include "ui/settings_window.h"
+
+namespace {
+
+// Programs the tool starts inherit its current directory, so make it the
+// tool's own folder whatever folder the tool was started from.
+void MakeOwnFolderCurrent() {
+    const std::string exe = sorelune::ReadWithGrowingBuffer(
+        [](char* buffer, std::size_t size) -> std::size_t {
+            return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+        },
+        MAX_PATH);
+    const std::size_t folder = sorelune::FolderPartLength(exe);
+    if (folder > 0) (void)SetCurrentDirectoryA(exe.substr(0, folder).c_str());  // best effort, as at any start
+}
+
+int RunMessageLoop(const sorelune::SettingsWindow& window) {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        // The dialog manager gives the window Tab, Shift+Tab and Escape.
+        HWND hwnd = window.hwnd();
+        if (hwnd && IsDialogMessageA(hwnd, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // No critical-error or missing-disk boxes for the tool's file operations.
+    SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    MakeOwnFolderCurrent();
+
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    sorelune::AppState state;
+    sorelune::SettingsWindow window(state);
+    if (!window.Create(instance)) return 1;
+    const int status = RunMessageLoop(window);
+    state.Release();
+    return status;
+}

@@ -1,0 +1,200 @@
+// The end-to-end driver: plain Win32 calls from a separate process.
+#include "tests/e2e/driver.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/app_state.h"
+#include "tests/support/files.h"
+#include "ui/control_ids.h"
+
+namespace sorelune::e2e {
+
+std::string InstallPath(const char* file) { return std::string(kInstallDir) + file; }
+
+void ResetInstallDir() {
+    RemoveTree(InstallPath());
+    CreateDirectoryA("C:\\Program Files\\Tolvex", nullptr);
+    CreateDirectoryA(InstallPath().c_str(), nullptr);
+}
+
+void WriteInstallFile(const char* file, const std::string& bytes) { WriteFileBytes(InstallPath(file), bytes); }
+
+std::string ReadInstallFile(const char* file) { return ReadFileBytes(InstallPath(file)); }
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(10);
+    }
+}
+
+namespace {
+
+std::string ToolPath() {
+    const char* path = std::getenv("SORELUNE_EXE");
+    return path ? path : "sorelune.exe";
+}
+
+struct FindData {
+    DWORD pid;
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindowOf(HWND hwnd, LPARAM param) {
+    auto* data = reinterpret_cast<FindData*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char className[64] = {};
+    GetClassNameA(hwnd, className, sizeof(className));
+    if (pid == data->pid && IsWindowVisible(hwnd) && lstrcmpA(className, data->className) == 0) {
+        data->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* className) {
+    FindData data = {pid, className, nullptr};
+    EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&data));
+    return data.found;
+}
+
+}  // namespace
+
+Tool::Tool(const std::string& workingDir) {
+    std::string commandLine = "\"" + ToolPath() + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(ToolPath().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingDir.c_str(),
+                       &startup, &info)) {
+        process_.reset(info.hProcess);
+        thread_.reset(info.hThread);
+        pid_ = info.dwProcessId;
+        tid_ = info.dwThreadId;
+    }
+}
+
+Tool::~Tool() {
+    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.get(), 99);
+        WaitForSingleObject(process_.get(), 5000);
+    }
+}
+
+HWND Tool::WaitForWindow(DWORD timeoutMs) {
+    WaitUntil([&] { return (window_ = FindWindowOf(pid_, kWindowClass)) != nullptr; }, timeoutMs);
+    return window_;
+}
+
+HWND Tool::WaitForMessageBox(DWORD timeoutMs) const {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindWindowOf(pid_, "#32770")) != nullptr; }, timeoutMs);
+    return box;
+}
+
+bool Tool::WaitForExit(DWORD* exitCode, DWORD timeoutMs) const {
+    if (WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+    return GetExitCodeProcess(process_.get(), exitCode) != FALSE;
+}
+
+HWND Tool::Focus() const {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(tid_, &info) ? info.hwndFocus : nullptr;
+}
+
+bool Tool::Activate() const {
+    return WaitUntil(
+        [&] {
+            if (GetForegroundWindow() == window_) return true;
+            SetForegroundWindow(window_);
+            return false;
+        },
+        5000);
+}
+
+std::string TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return "<hung>";
+    // The ANSI length may be reported larger than the text; never smaller.
+    std::vector<char> buffer(length * 2 + 2);
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    return std::string(buffer.data(), copied);
+}
+
+bool IsCheckedBox(HWND checkBox) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutA(checkBox, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+    return state == BST_CHECKED;
+}
+
+Box BoxOf(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    HWND parent = GetAncestor(window, GA_PARENT);
+    if (parent && parent != GetDesktopWindow()) MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+namespace {
+
+INPUT KeyInput(WORD vk, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+}  // namespace
+
+void PressKey(WORD vk, bool shift, bool alt) {
+    std::vector<INPUT> inputs;
+    if (shift) inputs.push_back(KeyInput(VK_SHIFT, false));
+    if (alt) inputs.push_back(KeyInput(VK_MENU, false));
+    inputs.push_back(KeyInput(vk, false));
+    inputs.push_back(KeyInput(vk, true));
+    if (alt) inputs.push_back(KeyInput(VK_MENU, true));
+    if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void TypeText(const std::wstring& text) {
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text) {
+        for (bool up : {false, true}) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = c;
+            input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void ClickCentre(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    const int x = (r.left + r.right) / 2;
+    const int y = (r.top + r.bottom) / 2;
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    }
+    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
+}  // namespace sorelune::e2e

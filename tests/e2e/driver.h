@@ -1,0 +1,77 @@
+// Drives the real sorelune.exe from outside: starts it, finds its window,
+// reads its controls and types into it, the way an operator's input arrives.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "process/unique_handle.h"
+
+namespace sorelune::e2e {
+
+// InstallDir as the tool sees it, with its closing backslash.
+std::string InstallPath(const char* file = "");
+
+// An empty InstallDir (created, with any earlier content removed).
+void ResetInstallDir();
+void WriteInstallFile(const char* file, const std::string& bytes);
+std::string ReadInstallFile(const char* file);
+
+// Polls `done` every few milliseconds until it holds or `timeoutMs` passes.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+
+// One run of sorelune.exe, ended by force if a test leaves it running.
+class Tool {
+public:
+    explicit Tool(const std::string& workingDir = "C:\\windows");
+    ~Tool();
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
+
+    bool started() const { return static_cast<bool>(process_); }
+    DWORD pid() const { return pid_; }
+    HANDLE process() const { return process_.get(); }
+
+    // The visible settings window of this process, or null after the timeout.
+    HWND WaitForWindow(DWORD timeoutMs = 10000);
+    HWND window() const { return window_; }
+
+    // A message box ("#32770") of this process, or null after the timeout.
+    HWND WaitForMessageBox(DWORD timeoutMs = 10000) const;
+
+    // True with the exit code once the process has ended within the timeout.
+    bool WaitForExit(DWORD* exitCode, DWORD timeoutMs = 10000) const;
+
+    HWND Control(int id) const { return GetDlgItem(window_, id); }
+    // The control that has the keyboard focus in the tool's thread.
+    HWND Focus() const;
+    // Brings the window to the foreground so that typed input reaches it.
+    bool Activate() const;
+
+private:
+    UniqueHandle process_;
+    UniqueHandle thread_;
+    DWORD pid_ = 0;
+    DWORD tid_ = 0;
+    HWND window_ = nullptr;
+};
+
+// Reads a window's text across processes without risking a hang.
+std::string TextOf(HWND window);
+bool IsCheckedBox(HWND checkBox);
+struct Box {
+    int left, top, width, height;
+    bool operator==(const Box& o) const {
+        return left == o.left && top == o.top && width == o.width && height == o.height;
+    }
+};
+// A control's rectangle in its parent's client area; a top-level window's on the screen.
+Box BoxOf(HWND window);
+
+void PressKey(WORD vk, bool shift = false, bool alt = false);
+void TypeText(const std::wstring& text);
+void ClickCentre(HWND window);
+
+}  // namespace sorelune::e2e

@@ -1,0 +1,80 @@
+// ReadSetting and WriteSetting on a throwaway folder, through the real profile functions.
+#include "settings_store/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "settings_store/setting_keys.h"
+#include "tests/support/files.h"
+
+namespace sorelune {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    SettingsStore store{folder.path()};
+};
+
+TEST_F(SettingsStoreTest, ReadsEachKeyFromTheFileItIsAskedFor) {
+    folder.Write("settings.ini", "[settings]\r\nCopyPath=D:\\data\r\nDevCount=9\r\n");
+    folder.Write("corvanta.ini", "[settings]\r\nDevCount=4\r\nAutoOverlay=1\r\n");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\data");
+    EXPECT_EQ(store.ReadSetting(kCorvantaIni, "DevCount"), "4");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "DevCount"), "9");
+    EXPECT_EQ(store.ReadSetting(kCorvantaIni, "CopyPath"), "");
+}
+
+TEST_F(SettingsStoreTest, AbsentOrEmptyValuesReadAsEmptyText) {
+    folder.Write("settings.ini", "[other]\r\nCopyPath=elsewhere\r\n[settings]\r\nReserveSpace=\r\n");
+    EXPECT_EQ(store.ReadSetting("missing.ini", "CopyPath"), "");       // no file
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "");        // key only in another section
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyParalls"), "");     // no such key
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "ReserveSpace"), "");    // Key=
+    EXPECT_EQ(SettingsStore(folder.path() + "nowhere\\").ReadSetting(kSettingsIni, "CopyPath"), "");
+}
+
+TEST_F(SettingsStoreTest, SkipsLeadingBlanksOfPathAndKey) {
+    folder.Write("settings.ini", "[settings]\r\nCopyPath=found\r\n");
+    EXPECT_EQ(SettingsStore(" \t" + folder.path()).ReadSetting(kSettingsIni, "CopyPath"), "found");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "\x01\t  CopyPath"), "found");
+    // A key of nothing but blanks is not looked up at all (it would list the section's keys).
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, " \t"), "");
+    EXPECT_EQ(SettingsStore(" ").ReadSetting("", "CopyPath"), "");
+}
+
+TEST_F(SettingsStoreTest, GbkBytesComeBackByteForByte) {
+    const std::string path = "D:\\\xB2\xC9\xBC\xAF\xCA\xFD\xBE\xDD\\\x95\x5C";  // D:\采集数据\ + a 0x5C trail byte
+    folder.Write("settings.ini", "[settings]\r\nCopyPath=" + path + "\r\n");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), path);
+    EXPECT_TRUE(store.WriteSetting(kSettingsIni, "ReserveSpace", "\xD2\xBB\xB0\xD9"));  // 一百
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "ReserveSpace"), "\xD2\xBB\xB0\xD9");
+}
+
+TEST_F(SettingsStoreTest, LongValuesComeBackWhole) {
+    for (std::size_t length : {10238u, 10239u, 10240u, 20000u}) {
+        std::string value;
+        for (std::size_t i = 0; i < length; ++i) value += static_cast<char>('A' + i % 26);
+        folder.Write("settings.ini", "[settings]\r\nCopyPath=" + value + "\r\nReserveSpace=5\r\n");
+        EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), value) << length;
+        EXPECT_EQ(store.ReadSetting(kSettingsIni, "ReserveSpace"), "5");
+    }
+}
+
+TEST_F(SettingsStoreTest, EmptyValueKeepsTheKeyAndOtherLinesStay) {
+    const std::string path = folder.Write("settings.ini", "; kept\r\n[settings]\r\nCopyPath=old\r\nOther=x\r\n");
+    EXPECT_TRUE(store.WriteSetting(kSettingsIni, "CopyPath", ""));
+    const std::string content = ReadFileBytes(path);
+    EXPECT_NE(content.find("CopyPath="), std::string::npos) << content;
+    EXPECT_EQ(content.find("old"), std::string::npos) << content;
+    EXPECT_NE(content.find("; kept"), std::string::npos) << content;
+    EXPECT_NE(content.find("Other=x"), std::string::npos) << content;
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "");
+}
+
+TEST_F(SettingsStoreTest, WriteCreatesAMissingFile) {
+    EXPECT_TRUE(store.WriteSetting(kCorvantaIni, "DevCount", "8"));
+    EXPECT_EQ(store.ReadSetting(kCorvantaIni, "DevCount"), "8");
+}
+
+}  // namespace
+}  // namespace sorelune

@@ -1,0 +1,61 @@
+// One funnel for every control of the window.
+#include "ui/controls.h"
+
+namespace sorelune {
+namespace {
+
+struct KindStyle {
+    const char* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+KindStyle StyleOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Edit:
+            return {"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::CheckBox:
+            return {"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER, 0};
+        case ControlKind::Button:
+            return {"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0};
+        case ControlKind::Label:
+        default:
+            // SS_CENTERIMAGE centres a single line of text vertically.
+            return {"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
+    }
+}
+
+}  // namespace
+
+HWND CreateControl(HWND parent, const ControlRow& row) {
+    const KindStyle kind = StyleOf(row.kind);
+    HWND control = CreateWindowExA(kind.exStyle, kind.className, row.caption, WS_CHILD | kind.style, row.left,
+                                   row.top, row.width, row.height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
+                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), nullptr);
+    if (!control) return nullptr;
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    if (row.kind == ControlKind::Edit) {
+        // Lift the default limit: a long stored path must stay editable.
+        SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
+    }
+    return control;
+}
+
+std::string ControlText(HWND parent, int id) {
+    HWND control = GetDlgItem(parent, id);
+    const int length = GetWindowTextLengthA(control);
+    if (length <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(control, &text[0], length + 1);
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return text;
+}
+
+void SetControlText(HWND parent, int id, const std::string& text) { SetDlgItemTextA(parent, id, text.c_str()); }
+
+bool IsChecked(HWND parent, int id) { return IsDlgButtonChecked(parent, id) == BST_CHECKED; }
+
+void SetChecked(HWND parent, int id, bool on) { CheckDlgButton(parent, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+}  // namespace sorelune

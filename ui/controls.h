@@ -1,0 +1,20 @@
+// Creating the controls from the table and reading or setting their contents.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/layout.h"
+
+namespace sorelune {
+
+// Creates one control, hidden, in the window's default GUI font.
+HWND CreateControl(HWND parent, const ControlRow& row);
+
+std::string ControlText(HWND parent, int id);
+void SetControlText(HWND parent, int id, const std::string& text);
+bool IsChecked(HWND parent, int id);
+void SetChecked(HWND parent, int id, bool on);
+
+}  // namespace sorelune

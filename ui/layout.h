@@ -1,0 +1,35 @@
+// The window's geometry and its sixteen controls, as data.
+#pragma once
+
+#include <cstddef>
+
+#include "settings_store/setting_keys.h"
+
+namespace sorelune {
+
+enum class ControlKind { Label, Edit, CheckBox, Button };
+
+struct ControlRow {
+    ControlKind kind;
+    int id;
+    const char* name;     // the control's own (Chinese) name
+    const char* caption;  // empty for edit boxes
+    int left, top, width, height;  // in the window's client area
+    SettingKey key;       // the setting it shows and edits, if any
+};
+
+inline constexpr std::size_t kControlCount = 16;
+
+// Top to bottom; creation order, and so the Tab order of the focusable ones.
+extern const ControlRow kControls[kControlCount];
+
+const ControlRow* ControlFor(SettingKey key);
+
+// Outer size of the window, frame and title bar included.
+inline constexpr int kWindowWidth = 278;
+inline constexpr int kWindowHeight = 319;
+
+// Centred on the whole screen (not the work area), the fraction dropped.
+inline int CentredOrigin(int screenSize, int windowSize) { return (screenSize - windowSize) / 2; }
+
+}  // namespace sorelune

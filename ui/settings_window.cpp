@@ -1,0 +1,113 @@
+// Window procedure and the handlers of the settings window.
+#include "ui/settings_window.h"
+
+#include "app/resource.h"
+#include "ui/control_ids.h"
+#include "ui/controls.h"
+#include "ui/layout.h"
+#include "ui/loading.h"
+
+namespace sorelune {
+
+bool SettingsWindow::Create(HINSTANCE instance) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                               LR_DEFAULTCOLOR));
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassExA(&wc)) return false;
+
+    // Fixed dialog frame with a minimise box; no maximise box, not resizable.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
+    const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
+    // Created hidden: WM_CREATE fills the controls before anyone sees them.
+    if (!CreateWindowExA(0, kWindowClass, kWindowCaption, style, left, top, kWindowWidth, kWindowHeight, nullptr,
+                         nullptr, instance, this)) {
+        return false;
+    }
+    SetWindowPos(hwnd_, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    SetFocus(lastFocus_);
+    return true;
+}
+
+LRESULT CALLBACK SettingsWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<SettingsWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate() ? 0 : -1;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_ACTIVATE:
+            OnActivate(wParam);
+            break;
+        case WM_SETFOCUS:
+            OnSetFocus();
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+    }
+    return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+bool SettingsWindow::OnCreate() {
+    for (const ControlRow& row : kControls) {
+        if (!CreateControl(hwnd_, row)) return false;
+    }
+    for (const ControlRow& row : kControls) ShowWindow(GetDlgItem(hwnd_, row.id), SW_SHOWNA);
+    LoadSettings(hwnd_, state_);
+    lastFocus_ = GetDlgItem(hwnd_, IDC_EDIT_COPY_PATH);
+    return true;
+}
+
+void SettingsWindow::OnCommand(int id, int /*code*/) {
+    switch (id) {
+        case IDCANCEL:
+            // Escape closes exactly like the close box.
+            SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+            break;
+        case IDOK:
+            // Enter: there is no default button, so nothing happens.
+            break;
+    }
+}
+
+void SettingsWindow::OnActivate(WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+    }
+}
+
+void SettingsWindow::OnSetFocus() {
+    if (lastFocus_) SetFocus(lastFocus_);
+}
+
+void SettingsWindow::OnDestroy() { PostQuitMessage(0); }
+
+}  // namespace sorelune

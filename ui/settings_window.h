@@ -1,0 +1,38 @@
+// The tool's one window: sixteen controls filled from the INI files.
+#pragma once
+
+#include <windows.h>
+
+#include "app/app_state.h"
+
+namespace sorelune {
+
+class SettingsWindow {
+public:
+    explicit SettingsWindow(AppState& state) : state_(state) {}
+    SettingsWindow(const SettingsWindow&) = delete;
+    SettingsWindow& operator=(const SettingsWindow&) = delete;
+
+    // Creates the window hidden, loads the settings into it, then shows it
+    // centred on the screen. False when the window could not be made.
+    bool Create(HINSTANCE instance);
+
+    // Null once the window is destroyed.
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool OnCreate();
+    void OnCommand(int id, int code);
+    void OnActivate(WPARAM wParam);
+    void OnSetFocus();
+    void OnDestroy();
+
+    AppState& state_;
+    HWND hwnd_ = nullptr;
+    HWND lastFocus_ = nullptr;
+};
+
+}  // namespace sorelune
