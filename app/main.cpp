@@ -25,12 +25,14 @@ void MakeOwnFolderCurrent() {
 
 int RunMessageLoop(const sorelune::SettingsWindow& window) {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        // The dialog manager gives the window Tab, Shift+Tab and Escape.
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // The dialog manager gives the window Tab, Shift+Tab and Escape. The
+        // loop itself is wide so that a typed character reaches the (wide)
+        // edit controls as it was typed, not split into GBK bytes and back.
         HWND hwnd = window.hwnd();
-        if (hwnd && IsDialogMessageA(hwnd, &msg)) continue;
+        if (hwnd && IsDialogMessageW(hwnd, &msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return 0;
 }

@@ -80,6 +80,9 @@ bool SettingsWindow::OnCreate() {
         if (!CreateControl(hwnd_, row)) return false;
     }
     for (const ControlRow& row : kControls) ShowWindow(GetDlgItem(hwnd_, row.id), SW_SHOWNA);
+    // Both window icons, so that the title bar and the taskbar show the program's own.
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, GetClassLongPtrA(hwnd_, GCLP_HICON));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, GetClassLongPtrA(hwnd_, GCLP_HICONSM));
     LoadSettings(hwnd_, state_);
     lastFocus_ = GetDlgItem(hwnd_, IDC_EDIT_COPY_PATH);
     return true;

@@ -1,25 +1,326 @@
-// The settings window of the real exe: what it shows, where, and how it closes.
+// The settings window of the real exe, driven from outside: what it shows,
+// where, how the keyboard moves through it, and how it closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "tests/e2e/driver.h"
+#include "tests/support/files.h"
 #include "ui/control_ids.h"
 
 namespace sorelune::e2e {
 namespace {
 
-TEST(Window, Smoke) {
-    ASSERT_EQ(GetACP(), 936u);
-    ResetInstallDir();
-    Tool tool;
-    ASSERT_TRUE(tool.started());
-    HWND w = tool.WaitForWindow();
-    ASSERT_NE(w, nullptr);
-    Box b = BoxOf(w);
-    printf("window %d %d %d %d\n", b.left, b.top, b.width, b.height);
-    PressKey(VK_ESCAPE);
-    DWORD code = 1234;
-    EXPECT_TRUE(tool.WaitForExit(&code));
-    EXPECT_EQ(code, 0u);
+// Every file in InstallDir with its bytes: what "nothing written" compares.
+std::map<std::string, std::string> InstallDirContent() {
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files[entry.cFileName] = ReadInstallFile(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return files;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetACP(), 936u) << "Wine must run with LANG=zh_CN.UTF-8";
+        ResetInstallDir();
+    }
+
+    // Starts the tool and waits for its window.
+    HWND Start() {
+        tool_ = std::make_unique<Tool>();
+        EXPECT_TRUE(tool_->started());
+        HWND window = tool_->WaitForWindow();
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    std::string Text(int id) const { return TextOf(tool_->Control(id)); }
+    bool Checked(int id) const { return IsCheckedBox(tool_->Control(id)); }
+
+    void ExpectClosedWithCodeZero() const {
+        DWORD code = 1234;
+        ASSERT_TRUE(tool_->WaitForExit(&code)) << "the tool did not close";
+        EXPECT_EQ(code, 0u);
+    }
+
+    std::unique_ptr<Tool> tool_;
+};
+
+const int kEditIds[] = {IDC_EDIT_COPY_PATH, IDC_EDIT_DEV_COUNT, IDC_EDIT_RESERVE_SPACE, IDC_EDIT_COPY_PARALLS};
+const int kCheckIds[] = {IDC_CHECK_AUTO_OVERLAY, IDC_CHECK_HUNT_PORT, IDC_CHECK_DEV_LOG};
+
+TEST_F(WindowTest, WithoutIniFilesShowsEmptyBoxesAndWritesNothing) {
+    Start();
+    for (int id : kEditIds) EXPECT_EQ(Text(id), "") << id;
+    for (int id : kCheckIds) EXPECT_FALSE(Checked(id)) << id;
+    EXPECT_EQ(tool_->WaitForMessageBox(300), nullptr);
+    SendMessageA(tool_->window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ExpectClosedWithCodeZero();
+    EXPECT_TRUE(InstallDirContent().empty());
+}
+
+struct StoredCase {
+    const char* name;
+    const char* settingsIni;
+    const char* corvantaIni;
+    const char* copyPath;
+    const char* devCount;
+    const char* reserveSpace;
+    const char* copyParalls;
+    bool autoOverlay, huntPort, devLog;
+};
+
+const StoredCase kStoredCases[] = {
+    {"all set, flags on",
+     "[settings]\r\nCopyPath=D:\\\xB2\xC9\xBC\xAF\r\nReserveSpace=50\r\nCopyParalls=4\r\nDevLogFlag=1\r\n",
+     "[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=1\r\n",
+     "D:\\\xB2\xC9\xBC\xAF", "8", "50", "4", true, true, true},
+    {"flags 0, yes and empty are off",
+     "[settings]\r\nCopyPath=x\r\nDevLogFlag=\r\n", "[settings]\r\nAutoOverlay=0\r\nHuntPortFlag=yes\r\n",
+     "x", "", "", "", false, false, false},
+    {"flags 01 and true are off", "[settings]\r\nDevLogFlag=01\r\n", "[settings]\r\nAutoOverlay=true\r\n", "", "", "",
+     "", false, false, false},
+    {"each key only from its own file",
+     "[settings]\r\nAutoOverlay=1\r\nHuntPortFlag=1\r\nDevCount=7\r\n",
+     "[settings]\r\nCopyPath=wrong\r\nReserveSpace=9\r\nCopyParalls=9\r\nDevLogFlag=1\r\n", "", "", "", "", false,
+     false, false},
+    {"other sections are not read", "[other]\r\nCopyPath=no\r\n[settings]\r\nReserveSpace=abc\r\n",
+     "[settings]\r\nHuntPortFlag=1\r\n[x]\r\nAutoOverlay=1\r\n", "", "", "abc", "", false, true, false},
+};
+
+TEST_F(WindowTest, ShowsTheStoredValues) {
+    for (const StoredCase& c : kStoredCases) {
+        SCOPED_TRACE(c.name);
+        ResetInstallDir();
+        WriteInstallFile("settings.ini", c.settingsIni);
+        WriteInstallFile("corvanta.ini", c.corvantaIni);
+        Start();
+        EXPECT_EQ(Text(IDC_EDIT_COPY_PATH), c.copyPath);
+        EXPECT_EQ(Text(IDC_EDIT_DEV_COUNT), c.devCount);
+        EXPECT_EQ(Text(IDC_EDIT_RESERVE_SPACE), c.reserveSpace);
+        EXPECT_EQ(Text(IDC_EDIT_COPY_PARALLS), c.copyParalls);
+        EXPECT_EQ(Checked(IDC_CHECK_AUTO_OVERLAY), c.autoOverlay);
+        EXPECT_EQ(Checked(IDC_CHECK_HUNT_PORT), c.huntPort);
+        EXPECT_EQ(Checked(IDC_CHECK_DEV_LOG), c.devLog);
+        tool_.reset();
+    }
+}
+
+TEST_F(WindowTest, ShowsALongValueWhole) {
+    std::string value;
+    for (int i = 0; i < 20000; ++i) value += static_cast<char>('a' + i % 26);
+    WriteInstallFile("settings.ini", "[settings]\r\nCopyPath=" + value + "\r\n");
+    Start();
+    EXPECT_EQ(Text(IDC_EDIT_COPY_PATH), value);
+}
+
+TEST_F(WindowTest, FrameIsCentredFixedAndCarriesItsCaption) {
+    HWND window = Start();
+    EXPECT_EQ(TextOf(window), "Sorelune");
+    const Box frame = BoxOf(window);
+    EXPECT_EQ(frame, (Box{373, 224, 278, 319}));
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The background between the controls is the button face.
+    ASSERT_TRUE(tool_->Activate());
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    POINT spot = {6, 6};
+    ClientToScreen(window, &spot);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, spot.x, spot.y);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(colour, GetSysColor(COLOR_BTNFACE));
+}
+
+// Under Wine a window's icons cannot be asked for from another process, so
+// the resources behind them are checked in the executable itself.
+TEST(Executable, CarriesIconManifestAndVersion) {
+    HMODULE exe = LoadLibraryExA(getenv("SORELUNE_EXE"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    EXPECT_NE(FindResourceA(exe, MAKEINTRESOURCEA(1), RT_GROUP_ICON), nullptr);
+    EXPECT_NE(FindResourceA(exe, MAKEINTRESOURCEA(1), RT_VERSION), nullptr);
+    HRSRC manifest = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
+                           SizeofResource(exe, manifest));
+    EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
+    // No execution level and no code page of its own: GBK stays the ANSI code page.
+    EXPECT_EQ(text.find("trustInfo"), std::string::npos);
+    EXPECT_EQ(text.find("activeCodePage"), std::string::npos);
+    FreeLibrary(exe);
+}
+
+struct ExpectedControl {
+    int id;
+    const char* className;
+    const char* text;
+    Box box;
+};
+
+// The layout as the operator sees it, in the window's client area.
+const ExpectedControl kLayout[] = {
+    {IDC_LABEL_COPY_PATH, "Static", "存储路径：", {16, 16, 64, 24}},
+    {IDC_EDIT_COPY_PATH, "Edit", "", {80, 16, 176, 24}},
+    {IDC_LABEL_DEV_COUNT, "Static", "采集口数：", {16, 48, 60, 24}},
+    {IDC_EDIT_DEV_COUNT, "Edit", "", {80, 48, 176, 24}},
+    {IDC_LABEL_RESERVE_SPACE, "Static", "预警容量：", {16, 80, 64, 24}},
+    {IDC_EDIT_RESERVE_SPACE, "Edit", "", {80, 80, 152, 24}},
+    {IDC_LABEL_GB, "Static", "GB", {240, 79, 24, 24}},
+    {IDC_LABEL_COPY_PARALLS, "Static", "并发数：", {28, 112, 40, 24}},
+    {IDC_EDIT_COPY_PARALLS, "Edit", "", {80, 112, 176, 24}},
+    {IDC_LABEL_AUTO_OVERLAY, "Static", "自动覆盖：", {16, 144, 64, 24}},
+    {IDC_CHECK_AUTO_OVERLAY, "Button", "是否启用", {80, 144, 80, 24}},
+    {IDC_LABEL_HUNT_PORT, "Static", "兼容模式：", {16, 176, 64, 24}},
+    {IDC_CHECK_HUNT_PORT, "Button", "是否启用", {80, 176, 80, 24}},
+    {IDC_LABEL_DEV_LOG, "Static", "采集日志：", {16, 208, 64, 24}},
+    {IDC_CHECK_DEV_LOG, "Button", "是否启用", {80, 208, 80, 24}},
+    {IDC_BUTTON_CONFIRM, "Button", "确定", {80, 248, 112, 32}},
+};
+
+TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
+    HWND window = Start();
+    int children = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++children;
+    EXPECT_EQ(children, 16);
+    for (const ExpectedControl& c : kLayout) {
+        SCOPED_TRACE(c.id);
+        HWND control = GetDlgItem(window, c.id);
+        ASSERT_NE(control, nullptr);
+        char className[32] = {};
+        GetClassNameA(control, className, sizeof(className));
+        EXPECT_STRCASEEQ(className, c.className);
+        EXPECT_EQ(TextOf(control), c.text);
+        EXPECT_EQ(BoxOf(control), c.box);
+        EXPECT_TRUE(IsWindowVisible(control));
+        EXPECT_TRUE(IsWindowEnabled(control));
+    }
+}
+
+TEST_F(WindowTest, ControlsHaveTheirKindsStyles) {
+    HWND window = Start();
+    for (int id : kEditIds) {
+        const LONG style = GetWindowLongA(GetDlgItem(window, id), GWL_STYLE);
+        EXPECT_TRUE(style & ES_AUTOHSCROLL) << id;
+        EXPECT_FALSE(style & (ES_MULTILINE | ES_NUMBER | ES_NOHIDESEL | ES_READONLY)) << id;
+        EXPECT_TRUE(GetWindowLongA(GetDlgItem(window, id), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << id;
+    }
+    for (int id : kCheckIds) {
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX) << id;
+    }
+    // An ordinary push button, not a default one: Enter must not press it.
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(window, IDC_BUTTON_CONFIRM), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    for (const ExpectedControl& c : kLayout) {
+        const bool label = lstrcmpA(c.className, "Static") == 0;
+        EXPECT_EQ((GetWindowLongA(GetDlgItem(window, c.id), GWL_STYLE) & WS_TABSTOP) != 0, !label) << c.id;
+    }
+}
+
+TEST_F(WindowTest, TabAndShiftTabWalkTheEightControlsAndWrap) {
+    Start();
+    ASSERT_TRUE(tool_->Activate());
+    const int order[] = {IDC_EDIT_COPY_PATH,     IDC_EDIT_DEV_COUNT,   IDC_EDIT_RESERVE_SPACE,
+                         IDC_EDIT_COPY_PARALLS,  IDC_CHECK_AUTO_OVERLAY, IDC_CHECK_HUNT_PORT,
+                         IDC_CHECK_DEV_LOG,      IDC_BUTTON_CONFIRM};
+    const auto focusIs = [&](int id) { return WaitUntil([&] { return tool_->Focus() == tool_->Control(id); }, 3000); };
+    EXPECT_TRUE(focusIs(order[0])) << "initial focus";
+    for (int step = 1; step <= 8; ++step) {
+        PressKey(VK_TAB);
+        EXPECT_TRUE(focusIs(order[step % 8])) << "Tab step " << step;
+    }
+    for (int step = 1; step <= 8; ++step) {
+        PressKey(VK_TAB, /*shift=*/true);
+        EXPECT_TRUE(focusIs(order[(8 - step) % 8])) << "Shift+Tab step " << step;
+    }
+}
+
+TEST_F(WindowTest, FocusComesBackWhenTheWindowIsActivatedAgain) {
+    Start();
+    ASSERT_TRUE(tool_->Activate());
+    PressKey(VK_TAB);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return tool_->Focus() == tool_->Control(IDC_EDIT_RESERVE_SPACE); }, 3000));
+
+    // Another top-level window takes the activation, then the tool gets it back.
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_TRUE(WaitUntil([&] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        return GetForegroundWindow() == other;
+    }, 3000));
+    DestroyWindow(other);
+    ASSERT_TRUE(tool_->Activate());
+    EXPECT_TRUE(WaitUntil([&] { return tool_->Focus() == tool_->Control(IDC_EDIT_RESERVE_SPACE); }, 3000));
+}
+
+TEST_F(WindowTest, NumericBoxesTakeAnyText) {
+    Start();
+    ASSERT_TRUE(tool_->Activate());
+    PressKey(VK_TAB);  // 采集口
+    TypeText(L"a1\u91c7");
+    EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_DEV_COUNT) == "a1\xB2\xC9"; }, 3000)) << Text(IDC_EDIT_DEV_COUNT);
+}
+
+TEST_F(WindowTest, EnterDoesNothingEvenOnTheButton) {
+    WriteInstallFile("settings.ini", "[settings]\r\nCopyPath=keep\r\n");
+    const auto before = InstallDirContent();
+    Start();
+    ASSERT_TRUE(tool_->Activate());
+    PressKey(VK_RETURN);
+    for (int i = 0; i < 7; ++i) PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return tool_->Focus() == tool_->Control(IDC_BUTTON_CONFIRM); }, 3000));
+    PressKey(VK_RETURN);
+    Sleep(500);
+    EXPECT_EQ(WaitForSingleObject(tool_->process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Enter closed the tool";
+    EXPECT_EQ(tool_->WaitForMessageBox(0), nullptr);
+    EXPECT_TRUE(IsWindowVisible(tool_->window()));
+    EXPECT_EQ(InstallDirContent(), before);
+}
+
+struct CloseCase {
+    const char* name;
+    void (*close)(HWND window);
+};
+
+const CloseCase kCloseCases[] = {
+    {"Escape", [](HWND) { PressKey(VK_ESCAPE); }},
+    {"Alt+F4", [](HWND) { PressKey(VK_F4, false, /*alt=*/true); }},
+    {"close box or system menu", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+};
+
+TEST_F(WindowTest, ClosingWritesNothingAndExitsWithZero) {
+    for (const CloseCase& c : kCloseCases) {
+        SCOPED_TRACE(c.name);
+        ResetInstallDir();
+        WriteInstallFile("settings.ini", "[settings]\r\nCopyPath=a\r\nDevLogFlag=yes\r\n");
+        WriteInstallFile("corvanta.ini", "[settings]\r\nAutoOverlay=1\r\n");
+        const auto before = InstallDirContent();
+        HWND window = Start();
+        ASSERT_TRUE(tool_->Activate());
+        c.close(window);
+        ExpectClosedWithCodeZero();
+        EXPECT_EQ(InstallDirContent(), before);
+        tool_.reset();
+    }
 }
 
 }  // namespace
