@@ -25,9 +25,26 @@ std::string SettingsStore::ReadSetting(const char* file, const char* key) const 
         kFirstValueBuffer);
 }
 
+namespace {
+
+// ANSI text as UTF-16, through the ANSI code page.
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+}  // namespace
+
 bool SettingsStore::WriteSetting(const char* file, const char* key, const std::string& value) const {
-    const std::string path = PathOf(file);
-    return WritePrivateProfileStringA(kSection, key, value.c_str(), path.c_str()) != FALSE;
+    // The ANSI writer silently cuts a value of 32,767 characters or more and
+    // still reports success; the wide one writes it whole, and into an ANSI
+    // file it writes ANSI again. Every value takes this one path.
+    const std::wstring path = Widen(PathOf(file));
+    return WritePrivateProfileStringW(Widen(kSection).c_str(), Widen(key).c_str(), Widen(value).c_str(),
+                                      path.c_str()) != FALSE;
 }
 
 }  // namespace sorelune

@@ -71,6 +71,29 @@ TEST_F(SettingsStoreTest, EmptyValueKeepsTheKeyAndOtherLinesStay) {
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "");
 }
 
+TEST_F(SettingsStoreTest, WritesValuesWholeWhateverTheirLength) {
+    for (std::size_t length : {1u, 20000u, 32766u, 32767u, 40000u, std::size_t{1} << 20}) {
+        // Letters with whole GBK characters (采) among them.
+        std::string value(length, 'v');
+        for (std::size_t i = 0; i + 1 < length; i += 7) value.replace(i, 2, "\xB2\xC9");
+        ASSERT_TRUE(store.WriteSetting(kSettingsIni, "CopyPath", value)) << length;
+        ASSERT_TRUE(store.WriteSetting(kSettingsIni, "ReserveSpace", "7")) << length;
+        EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), value) << length;
+        EXPECT_EQ(store.ReadSetting(kSettingsIni, "ReserveSpace"), "7") << length;
+    }
+    // An ANSI file stays ANSI: the GBK bytes are in the file as they are.
+    const std::string content = ReadFileBytes(store.PathOf(kSettingsIni));
+    EXPECT_NE(content.find("\xB2\xC9v"), std::string::npos);
+    EXPECT_NE(content.find("ReserveSpace=7"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, ReportsAWriteThatTheFileSystemRefuses) {
+    CreateDirectoryA(store.PathOf(kCorvantaIni).c_str(), nullptr);  // a folder where the file should be
+    EXPECT_FALSE(store.WriteSetting(kCorvantaIni, "DevCount", "3"));
+    EXPECT_FALSE(SettingsStore(folder.path() + "missing\\").WriteSetting(kSettingsIni, "CopyPath", "x"));
+    EXPECT_TRUE(store.WriteSetting(kSettingsIni, "CopyPath", "x"));
+}
+
 TEST_F(SettingsStoreTest, WriteCreatesAMissingFile) {
     EXPECT_TRUE(store.WriteSetting(kCorvantaIni, "DevCount", "8"));
     EXPECT_EQ(store.ReadSetting(kCorvantaIni, "DevCount"), "8");
