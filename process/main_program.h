@@ -1,0 +1,26 @@
+// Finding, ending and starting the main program, on the platform's process calls.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace sorelune {
+
+// The main program's executable, in the installation directory.
+inline constexpr char kMainProgramExe[] = "corvanta.exe";
+
+// The id of the first process in a snapshot whose executable name equals
+// `name` (ignoring the case of A to Z unless caseSensitive), or 0.
+DWORD FindProcessIdByName(const char* name, bool caseSensitive);
+
+// Ends the process and waits, at most 2000 ms, for it to be gone. True when
+// the ending was started, even if the process outlives the wait.
+bool TerminateProcessById(DWORD pid);
+
+// Ends the first running main program, pauses 100 ms and starts
+// installDir + kMainProgramExe (installDir with its closing backslash),
+// waiting at most 1000 ms for it to become ready for input. Silent on failure.
+void RestartMainProgram(const std::string& installDir);
+
+}  // namespace sorelune
