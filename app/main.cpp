@@ -23,6 +23,13 @@ void MakeOwnFolderCurrent() {
     if (folder > 0) (void)SetCurrentDirectoryA(exe.substr(0, folder).c_str());  // best effort, as at any start
 }
 
+// Enter does nothing: there is no default button, and the dialog manager
+// would press a push button that has the focus (it makes it the default).
+bool IsEnterFor(HWND window, const MSG& msg) {
+    return (msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == (msg.message == WM_CHAR ? '\r' : VK_RETURN) &&
+           (msg.hwnd == window || IsChild(window, msg.hwnd));
+}
+
 int RunMessageLoop(const sorelune::SettingsWindow& window) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -30,6 +37,7 @@ int RunMessageLoop(const sorelune::SettingsWindow& window) {
         // loop itself is wide so that a typed character reaches the (wide)
         // edit controls as it was typed, not split into GBK bytes and back.
         HWND hwnd = window.hwnd();
+        if (hwnd && IsEnterFor(hwnd, msg)) continue;
         if (hwnd && IsDialogMessageW(hwnd, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -2,6 +2,7 @@
 #include "ui/settings_window.h"
 
 #include "app/resource.h"
+#include "ui/confirm.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
@@ -88,8 +89,11 @@ bool SettingsWindow::OnCreate() {
     return true;
 }
 
-void SettingsWindow::OnCommand(int id, int /*code*/) {
+void SettingsWindow::OnCommand(int id, int code) {
     switch (id) {
+        case IDC_BUTTON_CONFIRM:
+            if (code == BN_CLICKED) ConfirmSettings(hwnd_, state_);
+            break;
         case IDCANCEL:
             // Escape closes exactly like the close box.
             SendMessageA(hwnd_, WM_CLOSE, 0, 0);

@@ -145,6 +145,78 @@ Box BoxOf(HWND window) {
 
 namespace {
 
+// True when this area of the screen is not all one colour.
+bool DrawsSomething(const RECT& r) {
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (DWORD pixel : pixels) {
+        if ((pixel & 0xFFFFFF) != (pixels[0] & 0xFFFFFF)) return true;
+    }
+    return false;
+}
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
+    auto* view = reinterpret_cast<MessageBoxView*>(param);
+    if (!IsWindowVisible(child)) return TRUE;
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof(className));
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if (lstrcmpiA(className, "Static") == 0) {
+        if ((style & SS_TYPEMASK) == SS_ICON) GetWindowRect(child, &view->iconRect);
+        // The message text is the static with id 0xFFFF in every message box.
+        if (GetDlgCtrlID(child) == 0xFFFF) {
+            view->text = TextOf(child);
+            GetWindowRect(child, &view->textRect);
+        }
+    } else if (lstrcmpiA(className, "Button") == 0) {
+        ++view->buttons;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+MessageBoxView ReadMessageBox(HWND box) {
+    // On top and painted, so that what it draws can be read off the screen.
+    SetForegroundWindow(box);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MessageBoxView view;
+    view.caption = TextOf(box);
+    view.owner = GetWindow(box, GW_OWNER);
+    EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&view));
+    // A box without an icon may still hold an empty icon control, with the
+    // text drawn over its place: an icon is drawn where no text is.
+    RECT overlap = {};
+    view.hasIcon = !IsRectEmpty(&view.iconRect) && !IntersectRect(&overlap, &view.iconRect, &view.textRect) &&
+                   DrawsSomething(view.iconRect);
+    return view;
+}
+
+void DismissMessageBox(HWND box) {
+    SetForegroundWindow(box);
+    ClickCentre(GetDlgItem(box, IDOK));
+}
+
+namespace {
+
 INPUT KeyInput(WORD vk, bool up) {
     INPUT input = {};
     input.type = INPUT_KEYBOARD;

@@ -70,6 +70,20 @@ struct Box {
 // A control's rectangle in its parent's client area; a top-level window's on the screen.
 Box BoxOf(HWND window);
 
+// What a message box shows: its caption, its text, whether it has an icon, its buttons.
+struct MessageBoxView {
+    std::string caption;
+    std::string text;
+    bool hasIcon = false;
+    int buttons = 0;
+    HWND owner = nullptr;
+    RECT iconRect = {};  // on the screen
+    RECT textRect = {};
+};
+MessageBoxView ReadMessageBox(HWND box);
+// Clicks the box's OK button, as the operator would.
+void DismissMessageBox(HWND box);
+
 void PressKey(WORD vk, bool shift = false, bool alt = false);
 void TypeText(const std::wstring& text);
 void ClickCentre(HWND window);

@@ -1,7 +1,6 @@
 // The main program's restart on the real process calls, against copies of a
 // stand-in program placed in InstallDir and in a folder elsewhere.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -12,9 +11,8 @@
 #include <vector>
 
 #include "process/main_program.h"
-#include "process/process_name.h"
-#include "process/unique_handle.h"
 #include "tests/e2e/driver.h"
+#include "tests/e2e/standin.h"
 #include "tests/support/files.h"
 
 namespace sorelune::e2e {
@@ -23,135 +21,30 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// What one stand-in wrote about its start: the keys of its complete lines.
-using Record = std::map<std::string, std::string>;
-
-Record ParseRecord(const std::string& text) {
-    Record record;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
-        const std::string line = text.substr(begin, end - begin);
-        const std::size_t equals = line.find('=');
-        if (equals != std::string::npos) record[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return record;
-}
-
 unsigned long long FileTimeValue(const FILETIME& time) {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
-
-std::string StandInPath(const char* variable) {
-    const char* path = std::getenv(variable);
-    return path ? path : "";
-}
-
-// Every name a stand-in runs under here: whatever is left of them is ended.
-const char* const kStandInNames[] = {"corvanta.exe", "xcorvanta.exe", "corvanta.exe.old.exe"};
-
-// Ids of the running processes with this executable name (any case), in snapshot order.
-std::vector<DWORD> ProcessesNamed(const char* name) {
-    std::vector<DWORD> pids;
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL read = Process32First(snapshot.get(), &entry); read; read = Process32Next(snapshot.get(), &entry)) {
-        if (SameProcessName(entry.szExeFile, name, false)) pids.push_back(entry.th32ProcessID);
-    }
-    return pids;
-}
-
-bool IsRunning(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
 class Restart : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetACP(), 936u);
-        ASSERT_FALSE(StandInPath("STANDIN_EXE").empty());
-        ASSERT_FALSE(StandInPath("STANDIN_BUSY_EXE").empty());
-        EndStandIns();  // left over from a run that was cut short
         ResetInstallDir();
-        SetEnvironmentVariableA("CORVANTA_STANDIN_LOG", records_.path().c_str());
         GetCurrentDirectoryA(sizeof(currentDir_), currentDir_);
     }
 
-    void TearDown() override {
-        EndStandIns();
-        SetCurrentDirectoryA(currentDir_);
-        SetEnvironmentVariableA("CORVANTA_STANDIN_LOG", nullptr);
-    }
+    void TearDown() override { SetCurrentDirectoryA(currentDir_); }
 
-    // A copy of the stand-in (or of its variant named by `variable`) at `path`.
     static void Place(const std::string& path, const char* variable = "STANDIN_EXE") {
-        ASSERT_TRUE(CopyFileA(StandInPath(variable).c_str(), path.c_str(), FALSE)) << path;
+        StandIns::Place(path, variable);
     }
+    DWORD Start(const std::string& path) { return standIns_.Start(path); }
+    HANDLE Process(DWORD pid) const { return standIns_.Process(pid); }
+    std::vector<StandInRecord> StartedByRestart() const { return standIns_.StartedElsewhere(); }
+    void EndStandIns() { standIns_.EndAll(); }
 
-    // Starts the program at `path` from its own folder, as another launcher
-    // would; the process is ended at the latest when the test ends.
-    DWORD Start(const std::string& path) {
-        const std::string folder = path.substr(0, path.rfind('\\') + 1);
-        std::string commandLine = "\"" + path + "\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                            &startup, &info)) {
-            ADD_FAILURE() << "cannot start " << path;
-            return 0;
-        }
-        UniqueHandle thread(info.hThread);
-        started_[info.dwProcessId] = UniqueHandle(info.hProcess);
-        // Ready once it has recorded itself and reached its loop.
-        EXPECT_TRUE(WaitUntil([&] { return RecordOf(info.dwProcessId).count("loopEntered") > 0; })) << path;
-        return info.dwProcessId;
-    }
-
-    HANDLE Process(DWORD pid) const { return started_.at(pid).get(); }
-
-    Record RecordOf(DWORD pid) const {
-        return ParseRecord(ReadFileBytes(records_.path() + std::to_string(pid) + ".txt"));
-    }
-
-    // The records of every stand-in started since the test began.
-    std::vector<Record> Records() const {
-        std::vector<Record> records;
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((records_.path() + "*.txt").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) return records;
-        do {
-            records.push_back(ParseRecord(ReadFileBytes(records_.path() + entry.cFileName)));
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-        return records;
-    }
-
-    // Records of processes the test did not start itself: those the restart started.
-    std::vector<Record> StartedByRestart() const {
-        std::vector<Record> records;
-        for (const Record& record : Records()) {
-            if (started_.count(std::strtoul(record.at("pid").c_str(), nullptr, 10)) == 0) records.push_back(record);
-        }
-        return records;
-    }
-
-    // Ends every stand-in, the test's own and any the restart started, so that
-    // none is left to be taken for the main program by a later test.
-    void EndStandIns() {
-        for (const char* name : kStandInNames) {
-            for (DWORD pid : ProcessesNamed(name)) {
-                UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-                if (process && TerminateProcess(process.get(), 99)) WaitForSingleObject(process.get(), 5000);
-            }
-        }
-        for (const auto& [pid, process] : started_) {
-            EXPECT_EQ(WaitForSingleObject(process.get(), 5000), WAIT_OBJECT_0) << "stand-in " << pid << " still runs";
-        }
-        started_.clear();
-    }
-
-    TempFolder records_;
+    StandIns standIns_;
     TempFolder elsewhere_;
-    std::map<DWORD, UniqueHandle> started_;
     char currentDir_[MAX_PATH] = {};
 };
 
@@ -165,7 +58,7 @@ TEST_F(Restart, StartsTheMainProgramWithoutArgumentsInTheToolsFolder) {
     RestartMainProgram(InstallPath());
 
     ASSERT_TRUE(WaitUntil([&] { return StartedByRestart().size() == 1; }));
-    const Record record = StartedByRestart().front();
+    const StandInRecord record = StartedByRestart().front();
     EXPECT_EQ(record.at("exePath"), InstallPath(kMainProgramExe));
     EXPECT_EQ(record.at("commandLine"), "\"" + InstallPath(kMainProgramExe) + "\"");
     EXPECT_EQ(record.at("argc"), "1");
@@ -246,7 +139,7 @@ TEST_F(Restart, WaitsAtMostOneSecondForTheProgramToBeReady) {
     // The 100 ms pause and the 1000 ms wait, less a few ms of clock granularity.
     EXPECT_GE(took.count(), 1090);
     EXPECT_LT(took.count(), 5000);
-    const std::vector<Record> started = StartedByRestart();
+    const std::vector<StandInRecord> started = StartedByRestart();
     ASSERT_EQ(started.size(), 1u);
     // It was still busy when the wait gave up.
     EXPECT_EQ(started.front().count("loopEntered"), 0u);

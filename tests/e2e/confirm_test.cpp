@@ -1,0 +1,305 @@
+// The confirm button of the real exe: what it writes where, what it tells
+// the operator, and that it restarts the main program only after a full save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/driver.h"
+#include "tests/e2e/standin.h"
+#include "tests/support/files.h"
+#include "ui/confirm.h"
+#include "ui/control_ids.h"
+
+namespace sorelune::e2e {
+namespace {
+
+// A key's value as the platform's own reader sees it: the files are compared
+// by content, since Wine's writer reformats lines it did not change.
+std::string ValueIn(const char* file, const char* key) {
+    char value[65536] = {};
+    GetPrivateProfileStringA("settings", key, "<missing>", value, sizeof(value), InstallPath(file).c_str());
+    return value;
+}
+
+// The lines of a file, whatever its line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool HasLine(const char* file, const std::string& wanted) {
+    for (const std::string& line : LinesOf(ReadInstallFile(file))) {
+        if (line == wanted) return true;
+    }
+    return false;
+}
+
+// The folder of the tool's exe, as a current directory reads.
+std::string ToolFolder() {
+    std::string exe = getenv("SORELUNE_EXE");
+    return exe.substr(0, exe.rfind('\\'));
+}
+
+struct Expected7 {
+    const char* copyPath;
+    const char* reserveSpace;
+    const char* copyParalls;
+    const char* devLogFlag;
+    const char* devCount;
+    const char* autoOverlay;
+    const char* huntPortFlag;
+};
+
+void ExpectSevenKeys(const Expected7& e) {
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), e.copyPath);
+    EXPECT_EQ(ValueIn("settings.ini", "ReserveSpace"), e.reserveSpace);
+    EXPECT_EQ(ValueIn("settings.ini", "CopyParalls"), e.copyParalls);
+    EXPECT_EQ(ValueIn("settings.ini", "DevLogFlag"), e.devLogFlag);
+    EXPECT_EQ(ValueIn("corvanta.ini", "DevCount"), e.devCount);
+    EXPECT_EQ(ValueIn("corvanta.ini", "AutoOverlay"), e.autoOverlay);
+    EXPECT_EQ(ValueIn("corvanta.ini", "HuntPortFlag"), e.huntPortFlag);
+}
+
+class ConfirmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetACP(), 936u);
+        ResetInstallDir();
+    }
+
+    HWND Start() {
+        tool_ = std::make_unique<Tool>();
+        HWND window = tool_->WaitForWindow();
+        EXPECT_NE(window, nullptr);
+        EXPECT_TRUE(tool_->Activate());
+        return window;
+    }
+
+    HWND Control(int id) const { return tool_->Control(id); }
+
+    // Clicks the confirm button and returns the message box it brings up.
+    HWND Confirm() {
+        EXPECT_TRUE(tool_->Activate());
+        ClickCentre(Control(IDC_BUTTON_CONFIRM));
+        HWND box = tool_->WaitForMessageBox();
+        EXPECT_NE(box, nullptr) << "no message box after confirm";
+        return box;
+    }
+
+    void ExpectExitZero() const {
+        DWORD code = 1234;
+        ASSERT_TRUE(tool_->WaitForExit(&code)) << "the tool did not close";
+        EXPECT_EQ(code, 0u);
+    }
+
+    void ExpectSuccessBox(HWND box) const {
+        const MessageBoxView view = ReadMessageBox(box);
+        EXPECT_EQ(view.caption, kSavedCaption);
+        EXPECT_EQ(view.text, kSavedText);
+        EXPECT_FALSE(view.hasIcon);
+        EXPECT_EQ(view.buttons, 1);
+        EXPECT_EQ(view.owner, nullptr);
+        // Task-modal: the settings window takes no input while the box is up.
+        EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+    }
+
+    StandIns standIns_;
+    std::unique_ptr<Tool> tool_;
+};
+
+TEST_F(ConfirmTest, TypicalRunSavesTellsRestartsAndCloses) {
+    WriteInstallFile("settings.ini",
+                     "; written by the main program\r\n[upload]\r\nServer=10.0.0.5\r\n\r\n[settings]\r\nCopyPath=D:\\old\r\n"
+                     "ReserveSpace=50\r\nCopyParalls=4\r\nDevLogFlag=0\r\nKeepMe=1\r\n");
+    WriteInstallFile("corvanta.ini", "[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=yes\r\n[ports]\r\nCOM1=on\r\n");
+    StandIns::Place(InstallPath("corvanta.exe"));
+    const DWORD old = standIns_.Start(InstallPath("corvanta.exe"));
+    ASSERT_NE(old, 0u);
+
+    Start();
+    // The focus starts in the storage path: select it all and type over it.
+    PressKey(VK_END);
+    PressKey(VK_HOME, /*shift=*/true);
+    TypeText(L"D:\\\u91c7\u96c6\\\u65b0");
+    ClickCentre(Control(IDC_CHECK_DEV_LOG));
+    ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_DEV_LOG)); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == "D:\\\xB2\xC9\xBC\xAF\\\xD0\xC2"; }, 3000));
+
+    HWND box = Confirm();
+    ExpectSuccessBox(box);
+    // Saved before the box; the restart waits for the operator.
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), "D:\\\xB2\xC9\xBC\xAF\\\xD0\xC2");
+    EXPECT_TRUE(IsRunning(standIns_.Process(old)));
+    DismissMessageBox(box);
+    ExpectExitZero();
+
+    ExpectSevenKeys({"D:\\\xB2\xC9\xBC\xAF\\\xD0\xC2", "50", "4", "1", "8", "1", "0"});
+    // Everything else in both files is still there.
+    EXPECT_TRUE(HasLine("settings.ini", "; written by the main program"));
+    EXPECT_EQ(ValueIn("settings.ini", "KeepMe"), "1");
+    char server[64] = {};
+    GetPrivateProfileStringA("upload", "Server", "", server, sizeof(server), InstallPath("settings.ini").c_str());
+    EXPECT_STREQ(server, "10.0.0.5");
+    GetPrivateProfileStringA("ports", "COM1", "", server, sizeof(server), InstallPath("corvanta.ini").c_str());
+    EXPECT_STREQ(server, "on");
+
+    EXPECT_FALSE(IsRunning(standIns_.Process(old)));
+    const std::vector<StandInRecord> started = standIns_.StartedElsewhere();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].at("argc"), "1");
+    EXPECT_EQ(lstrcmpiA(started[0].at("currentDir").c_str(), ToolFolder().c_str()), 0)
+        << started[0].at("currentDir") << " vs " << ToolFolder();
+}
+
+struct SaveCase {
+    const char* name;
+    std::string settingsIni;
+    std::string corvantaIni;
+    Expected7 expected;
+    bool emptyKeyLines;  // the four texts saved as bare "Key=" lines
+};
+
+std::string Long20000() {
+    std::string value;
+    for (int i = 0; i < 20000; ++i) value += static_cast<char>('a' + i % 26);
+    return value;
+}
+
+TEST_F(ConfirmTest, SavesAllSevenKeysAsTheBoxesShowThem) {
+    static const std::string longValue = Long20000();
+    const SaveCase cases[] = {
+        {"no files, all boxes empty", "", "", {"", "", "", "0", "", "0", "0"}, true},
+        {"flags read as yes, 1 and 0 are saved as 0, 1 and 0",
+         "[settings]\r\nDevLogFlag=yes\r\n", "[settings]\r\nAutoOverlay=1\r\nHuntPortFlag=0\r\n",
+         {"", "", "", "0", "", "1", "0"}, false},
+        {"a 20,000-byte value saved untouched comes back whole",
+         "[settings]\r\nCopyPath=" + longValue + "\r\nCopyParalls=x9\r\n", "[settings]\r\nDevCount= 3\r\n",
+         {longValue.c_str(), "", "x9", "0", "3", "0", "0"}, false},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetInstallDir();
+        if (!c.settingsIni.empty()) WriteInstallFile("settings.ini", c.settingsIni);
+        if (!c.corvantaIni.empty()) WriteInstallFile("corvanta.ini", c.corvantaIni);
+        Start();
+        HWND box = Confirm();
+        ExpectSuccessBox(box);
+        DismissMessageBox(box);
+        ExpectExitZero();
+        ExpectSevenKeys(c.expected);
+        if (c.emptyKeyLines) {
+            for (const char* line : {"CopyPath=", "ReserveSpace=", "CopyParalls="}) {
+                EXPECT_TRUE(HasLine("settings.ini", line)) << line;
+            }
+            EXPECT_TRUE(HasLine("corvanta.ini", "DevCount="));
+        }
+        tool_.reset();
+    }
+}
+
+TEST_F(ConfirmTest, ClosesWhetherOrNotTheMainProgramRunsOrExists) {
+    const struct {
+        const char* name;
+        bool installed;
+        std::size_t expectStarted;
+    } cases[] = {
+        {"installed, not running", true, 1},
+        {"executable missing", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIns_.EndAll();  // first: a running copy would keep its exe in InstallDir
+        ResetInstallDir();
+        if (c.installed) StandIns::Place(InstallPath("corvanta.exe"));
+        Start();
+        HWND box = Confirm();
+        ExpectSuccessBox(box);
+        DismissMessageBox(box);
+        ExpectExitZero();
+        Sleep(300);  // time for a wrongly started program to record itself
+        EXPECT_EQ(standIns_.StartedElsewhere().size(), c.expectStarted);
+        tool_.reset();
+    }
+}
+
+TEST_F(ConfirmTest, AFailedWriteIsReportedAndNothingIsRestartedOrLost) {
+    const TempFolder elsewhere;
+    const struct {
+        const char* name;
+        void (*cause)();
+        void (*mend)();
+        std::vector<std::string> failedFiles;
+    } cases[] = {
+        {"a folder where corvanta.ini should be",
+         [] { CreateDirectoryA(InstallPath("corvanta.ini").c_str(), nullptr); },
+         [] { RemoveDirectoryA(InstallPath("corvanta.ini").c_str()); },
+         {InstallPath("corvanta.ini")}},
+        {"InstallDir missing", [] { RemoveTree(InstallPath()); },
+         [] { CreateDirectoryA(InstallPath().c_str(), nullptr); },
+         {InstallPath("settings.ini"), InstallPath("corvanta.ini")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIns_.EndAll();  // first: a running copy would keep its exe in InstallDir
+        ResetInstallDir();
+        // The running main program lives elsewhere, so that the cause cannot touch it.
+        StandIns::Place(elsewhere.path() + "corvanta.exe");
+        const DWORD running = standIns_.Start(elsewhere.path() + "corvanta.exe");
+        c.cause();
+
+        Start();
+        PressKey(VK_TAB);  // 采集口
+        TypeText(L"12");
+        ClickCentre(Control(IDC_CHECK_AUTO_OVERLAY));
+        ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)); }, 3000));
+
+        HWND box = Confirm();
+        const MessageBoxView view = ReadMessageBox(box);
+        std::string expected = kSaveFailedText;
+        for (const std::string& path : c.failedFiles) expected += "\r\n" + path;
+        EXPECT_EQ(view.caption, kSaveFailedCaption);
+        EXPECT_EQ(view.text, expected);
+        EXPECT_TRUE(view.hasIcon);
+        EXPECT_EQ(view.owner, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+        DismissMessageBox(box);
+
+        // The window stays, with what the operator entered; the main program is left alone.
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(tool_->window()) != FALSE; }, 3000));
+        Sleep(300);
+        EXPECT_EQ(tool_->WaitForMessageBox(0), nullptr);
+        EXPECT_EQ(WaitForSingleObject(tool_->process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(TextOf(Control(IDC_EDIT_DEV_COUNT)), "12");
+        EXPECT_TRUE(IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)));
+        EXPECT_TRUE(IsRunning(standIns_.Process(running)));
+        EXPECT_TRUE(standIns_.StartedElsewhere().empty());
+        if (c.failedFiles.size() == 1) {
+            EXPECT_EQ(ValueIn("settings.ini", "DevLogFlag"), "0") << "the writable file still got its keys";
+        }
+
+        // Mended, a second confirm goes through.
+        c.mend();
+        box = Confirm();
+        ExpectSuccessBox(box);
+        DismissMessageBox(box);
+        ExpectExitZero();
+        EXPECT_EQ(ValueIn("corvanta.ini", "DevCount"), "12");
+        EXPECT_EQ(ValueIn("corvanta.ini", "AutoOverlay"), "1");
+        EXPECT_FALSE(IsRunning(standIns_.Process(running)));
+        tool_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace sorelune::e2e
