@@ -26,7 +26,8 @@ void MakeOwnFolderCurrent() {
 // Enter does nothing: there is no default button, and the dialog manager
 // would press a push button that has the focus (it makes it the default).
 bool IsEnterFor(HWND window, const MSG& msg) {
-    return (msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == (msg.message == WM_CHAR ? '\r' : VK_RETURN) &&
+    // VK_RETURN and the carriage return it types are both 13.
+    return (msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == VK_RETURN &&
            (msg.hwnd == window || IsChild(window, msg.hwnd));
 }
 

@@ -88,10 +88,18 @@ protected:
 
     HWND Control(int id) const { return tool_->Control(id); }
 
-    // Clicks the confirm button and returns the message box it brings up.
-    HWND Confirm() {
+    // Presses the confirm button, by a click or by Space once it has the
+    // focus, and returns the message box it brings up.
+    HWND Confirm(bool bySpace = false) {
         EXPECT_TRUE(tool_->Activate());
-        ClickCentre(Control(IDC_BUTTON_CONFIRM));
+        if (bySpace) {
+            const auto onButton = [&] { return tool_->Focus() == Control(IDC_BUTTON_CONFIRM); };
+            for (int tabs = 0; tabs < 8 && !WaitUntil(onButton, 300); ++tabs) PressKey(VK_TAB);
+            EXPECT_TRUE(onButton());
+            PressKey(VK_SPACE);
+        } else {
+            ClickCentre(Control(IDC_BUTTON_CONFIRM));
+        }
         HWND box = tool_->WaitForMessageBox();
         EXPECT_NE(box, nullptr) << "no message box after confirm";
         return box;
@@ -217,13 +225,14 @@ TEST_F(ConfirmTest, ClosesWhetherOrNotTheMainProgramRunsOrExists) {
         {"installed, not running", true, 1},
         {"executable missing", false, 0},
     };
+    bool bySpace = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         standIns_.EndAll();  // first: a running copy would keep its exe in InstallDir
         ResetInstallDir();
         if (c.installed) StandIns::Place(InstallPath("corvanta.exe"));
         Start();
-        HWND box = Confirm();
+        HWND box = Confirm(bySpace = !bySpace);  // the one by Space, the other by a click
         ExpectSuccessBox(box);
         DismissMessageBox(box);
         ExpectExitZero();
