@@ -1,30 +1,33 @@
-// The floor that the tool's start-up is measured against: one empty window
+// The baseline that the tool's start-up is measured against: one empty window
 // of the tool's class, styles, caption, size and position, shown the way the
 // tool shows its own, with the same message loop. Nothing is read, no
 // control is made, no common controls or icon are loaded.
+//
+// Built with DESIGN_FLOOR (and the tool's manifest) it is the floor of the
+// design instead: it also loads the common controls 6 and shows the tool's
+// first label, Chinese text in the default GUI font, which the tool cannot
+// do without; still nothing of the tool's own work.
 #include <windows.h>
+#ifdef DESIGN_FLOOR
+#include <commctrl.h>
 
+#include "ui/controls.h"
+#endif
+
+#include "tests/support/quit_on_destroy.h"
 #include "ui/control_ids.h"
 #include "ui/layout.h"
 #include "ui/settings_window.h"
 
-namespace {
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-}  // namespace
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace sorelune;
+#ifdef DESIGN_FLOOR
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WindowProc;
+    wc.lpfnWndProc = QuitOnDestroy;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -36,6 +39,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND hwnd = CreateWindowExA(0, kWindowClass, kWindowCaption, kWindowStyle, left, top, kWindowWidth, kWindowHeight,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
+#ifdef DESIGN_FLOOR
+    ShowWindow(CreateControl(hwnd, kControls[0]), SW_SHOWNA);
+#endif
     SetWindowPos(hwnd, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNORMAL);
 

@@ -4,7 +4,8 @@
 //
 //   sorelune_bench [--runs N] [--warmup N] [--json PATH]
 //
-// Programs from SORELUNE_EXE, BASELINE_EXE and STANDIN_EXE (Windows paths).
+// Programs from SORELUNE_EXE, BASELINE_EXE, FLOOR_EXE and STANDIN_EXE
+// (Windows paths); FLOOR_EXE is the baseline plus what the design requires.
 // Exits 0 when every figure was measured: the budgets are reported, never
 // enforced, since the machines it runs on are shared and noisy.
 #include <windows.h>
@@ -19,6 +20,7 @@
 
 #include "process/main_program.h"
 #include "settings_store/setting_keys.h"
+#include "settings_store/settings_store.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
 #include "tests/support/files.h"
@@ -183,6 +185,16 @@ StartRun TimeStart(const std::string& exe, bool withValues) {
     return run;
 }
 
+// One ReadSetting from a padded file in this process: what the platform's
+// profile reader costs for each of the tool's seven reads.
+double TimeOneRead() {
+    const SettingsStore store(InstallPath());
+    const double begin = NowMs();
+    const std::string value = store.ReadSetting(kSettingsIni, "CopyPath");
+    const double ms = NowMs() - begin;
+    return value == kStored[0].value ? ms : -1;
+}
+
 // ---- confirm to close
 
 // Milliseconds after the success box was dismissed, from the system clock,
@@ -320,6 +332,26 @@ ExeFacts ReadExe(const std::string& path) {
 
 // ---- reporting
 
+struct Options {
+    int runs = 25;
+    int warmup = 2;
+    std::string json = "bench.json";
+};
+
+// One line of the table and one entry of the JSON.
+struct Figure {
+    const char* key;
+    const char* label;
+    Summary summary;
+    int decimals;
+};
+
+struct Section {
+    const char* key;
+    const char* title;
+    std::vector<Figure> figures;
+};
+
 struct Budget {
     std::string name;
     std::string measured;
@@ -333,13 +365,30 @@ std::string Fixed(double value, int decimals) {
     return text;
 }
 
-void PrintRow(const char* label, const Summary& s, int decimals) {
-    std::printf("  %-34s %9s %9s %9s %9s %9s\n", label, Fixed(s.median, decimals).c_str(), Fixed(s.q1, decimals).c_str(),
-                Fixed(s.q3, decimals).c_str(), Fixed(s.min, decimals).c_str(), Fixed(s.max, decimals).c_str());
-}
-
-void PrintHeader(const std::string& title) {
-    std::printf("\n%s\n  %-34s %9s %9s %9s %9s %9s\n", title.c_str(), "", "median", "q1", "q3", "min", "max");
+void PrintTable(const Options& options, const std::vector<Section>& sections, const ExeFacts& exe,
+                const std::vector<Budget>& budgets, const std::vector<Budget>& floorFigures) {
+    std::printf("Sorelune benchmark: %d runs after %d warm-up rounds; times in ms\n", options.runs, options.warmup);
+    for (const Section& section : sections) {
+        std::printf("\n%s\n  %-40s %9s %9s %9s %9s %9s\n", section.title, "", "median", "q1", "q3", "min", "max");
+        for (const Figure& f : section.figures) {
+            const Summary& s = f.summary;
+            std::printf("  %-40s %9s %9s %9s %9s %9s\n", f.label, Fixed(s.median, f.decimals).c_str(),
+                        Fixed(s.q1, f.decimals).c_str(), Fixed(s.q3, f.decimals).c_str(),
+                        Fixed(s.min, f.decimals).c_str(), Fixed(s.max, f.decimals).c_str());
+        }
+    }
+    std::string imports;
+    for (const std::string& name : exe.imports) imports += " " + name;
+    std::printf("\nsorelune.exe: %lu bytes (%.1f KiB), %s, ASLR %s, DEP %s\n  imports:%s\n",
+                static_cast<unsigned long>(exe.bytes), static_cast<double>(exe.bytes) / 1024.0,
+                exe.stripped ? "stripped" : "NOT stripped", exe.aslr ? "on" : "off", exe.dep ? "on" : "off",
+                imports.c_str());
+    std::printf("\nBudgets\n");
+    for (const Budget& b : budgets) {
+        std::printf("  %-46s %9s %8s  %s\n", b.name.c_str(), b.measured.c_str(), b.limit.c_str(), b.pass ? "pass" : "FAIL");
+    }
+    std::printf("Against the floor of the design (not budgeted)\n");
+    for (const Budget& b : floorFigures) std::printf("  %-46s %9s\n", b.name.c_str(), b.measured.c_str());
 }
 
 std::string JsonString(const std::string& text) {
@@ -364,27 +413,52 @@ std::string JsonList(const std::vector<std::string>& items) {
     return "[" + out + "]";
 }
 
-struct Options {
-    int runs = 25;
-    int warmup = 2;
-    std::string json = "bench.json";
-};
+std::string JsonBudgets(const std::vector<Budget>& budgets) {
+    std::string out;
+    for (const Budget& b : budgets) {
+        out += std::string(out.empty() ? "" : ",") + "\n    {\"name\": " + JsonString(b.name) +
+               ", \"measured\": " + JsonString(b.measured) + ", \"limit\": " + JsonString(b.limit) +
+               ", \"pass\": " + (b.pass ? "true" : "false") + "}";
+    }
+    return "[" + out + "\n  ]";
+}
+
+std::string Json(const Options& options, const std::vector<Section>& sections, const ExeFacts& exe,
+                 const std::vector<Budget>& budgets) {
+    std::string json = "{\n  \"runs\": " + std::to_string(options.runs) + ",\n  \"warmup\": " +
+                       std::to_string(options.warmup) + ",\n  \"padded_bytes_per_file\": " +
+                       std::to_string(kPaddedSize) + ",\n  \"pause_ms\": 100,\n  \"times\": \"ms\"";
+    for (const Section& section : sections) {
+        json += ",\n  \"" + std::string(section.key) + "\": {";
+        for (std::size_t i = 0; i < section.figures.size(); ++i) {
+            json += std::string(i ? "," : "") + "\n    \"" + section.figures[i].key +
+                    "\": " + JsonSummary(section.figures[i].summary);
+        }
+        json += "\n  }";
+    }
+    const auto flag = [](bool on) { return on ? "true" : "false"; };
+    json += ",\n  \"exe\": {\"bytes\": " + std::to_string(exe.bytes) + ", \"stripped\": " + flag(exe.stripped) +
+            ", \"aslr\": " + flag(exe.aslr) + ", \"dep\": " + flag(exe.dep) + ", \"imports\": " +
+            JsonList(exe.imports) + ", \"imports_not_system\": " + JsonList(exe.notSystem) + "}";
+    return json + ",\n  \"budgets\": " + JsonBudgets(budgets) + "\n}\n";
+}
+
+// ---- the run
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return false;
         if (arg == "--runs") {
-            options.runs = std::atoi(argv[++i]);
+            options.runs = std::atoi(argv[i + 1]);
         } else if (arg == "--warmup") {
-            options.warmup = std::atoi(argv[++i]);
+            options.warmup = std::atoi(argv[i + 1]);
         } else if (arg == "--json") {
-            options.json = argv[++i];
+            options.json = argv[i + 1];
         } else {
             return false;
         }
     }
-    return options.runs > 0 && options.warmup >= 0;
+    return argc % 2 == 1 && options.runs > 0 && options.warmup >= 0;
 }
 
 std::string Env(const char* name) {
@@ -397,79 +471,130 @@ int Fail(const std::string& what) {
     return 1;
 }
 
-int Run(const Options& options) {
-    if (GetACP() != 936) return Fail("Wine must run with code page 936 (LANG=zh_CN.UTF-8)");
-    const std::string toolExe = Env("SORELUNE_EXE");
-    const std::string baselineExe = Env("BASELINE_EXE");
-    if (toolExe.empty() || baselineExe.empty() || Env("STANDIN_EXE").empty()) {
-        return Fail("SORELUNE_EXE, BASELINE_EXE and STANDIN_EXE must name the programs");
-    }
-    e2e::ResetInstallDir();
+enum Kind { kTool, kBaseline, kFloor, kPadded, kKinds };
 
-    // Start-up: the tool on small files, the baseline and the tool on padded
-    // files, alternating, the order turned round every other round.
-    enum Kind { kTool, kBaseline, kPadded };
-    std::vector<double> startMs[3], peakBytes[3];
+struct Measured {
+    std::vector<double> startMs[kKinds];
+    std::vector<double> peakMiB[kKinds];
+    std::vector<double> readMs;
+    std::vector<CloseRun> closes;
+    ExeFacts exe;
+};
+
+// Every run, the warm-up rounds first; false with `error` set when one failed.
+bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measured& m, std::string& error) {
+    e2e::ResetInstallDir();
+    // Start-up: the tool on small files, the baseline, the floor and the tool
+    // on padded files, alternating, the order turned round every other round.
     for (int round = -options.warmup; round < options.runs; ++round) {
         const bool forward = (round + options.warmup) % 2 == 0;
-        for (int step = 0; step < 3; ++step) {
-            const Kind kind = static_cast<Kind>(forward ? step : 2 - step);
-            if (kind != kBaseline) WriteStoredFiles(kind == kPadded ? kPaddedSize : 0);
-            const StartRun run = TimeStart(kind == kBaseline ? baselineExe : toolExe, kind != kBaseline);
-            if (!run.ok) return Fail("a start-up run failed (kind " + std::to_string(kind) + ")");
+        for (int step = 0; step < kKinds; ++step) {
+            const Kind kind = static_cast<Kind>(forward ? step : kKinds - 1 - step);
+            const bool isTool = kind == kTool || kind == kPadded;
+            if (isTool) WriteStoredFiles(kind == kPadded ? kPaddedSize : 0);
+            const StartRun run = TimeStart(exeOf[kind], isTool);
+            if (!run.ok) {
+                error = "a start-up run of " + exeOf[kind] + " failed";
+                return false;
+            }
             if (round < 0) continue;
-            startMs[kind].push_back(run.ms);
-            peakBytes[kind].push_back(run.peakBytes);
+            m.startMs[kind].push_back(run.ms);
+            m.peakMiB[kind].push_back(run.peakBytes / (1024.0 * 1024.0));
         }
     }
 
-    std::vector<CloseRun> closes;
+    WriteStoredFiles(kPaddedSize);
+    for (int i = -options.warmup; i < options.runs; ++i) {
+        const double ms = TimeOneRead();
+        if (ms < 0) {
+            error = "ReadSetting did not find the stored value in the padded file";
+            return false;
+        }
+        if (i >= 0) m.readMs.push_back(ms);
+    }
+
     {
         e2e::StandIns standIns;
         e2e::StandIns::Place(InstallPath(kMainProgramExe));
         for (int i = -options.warmup; i < options.runs; ++i) {
             const CloseRun run = TimeConfirmToClose(standIns);
-            if (!run.ok) return Fail("a confirm-to-close run failed");
-            if (i >= 0) closes.push_back(run);
+            if (!run.ok) {
+                error = "a confirm-to-close run failed";
+                return false;
+            }
+            if (i >= 0) m.closes.push_back(run);
         }
     }
     e2e::ResetInstallDir();
 
-    const ExeFacts exe = ReadExe(toolExe);
-    if (!exe.ok) return Fail("cannot read the imports of " + toolExe);
+    m.exe = ReadExe(exeOf[kTool]);
+    if (!m.exe.ok) error = "cannot read the imports of " + exeOf[kTool];
+    return m.exe.ok;
+}
 
-    // Figures.
-    const Summary tool = Summarize(startMs[kTool]);
-    const Summary baseline = Summarize(startMs[kBaseline]);
-    const Summary padded = Summarize(startMs[kPadded]);
-    const Summary startRatio = Summarize(Ratios(startMs[kTool], startMs[kBaseline]));
-    const Summary growthRatio = Summarize(Ratios(startMs[kPadded], startMs[kTool]));
+template <typename Part>
+Summary Of(const std::vector<CloseRun>& closes, Part part) {
+    std::vector<double> values;
+    for (const CloseRun& c : closes) values.push_back(part(c));
+    return Summarize(values);
+}
 
-    std::vector<double> total, oldGone, pauseGap, newReadyFromCreated, newReadyFromStarted, afterReady, overhead;
-    for (const CloseRun& c : closes) {
-        total.push_back(c.total);
-        oldGone.push_back(c.oldGone);
-        pauseGap.push_back(c.newCreated - c.oldGone);
-        newReadyFromCreated.push_back(c.newReady - c.newCreated);
-        newReadyFromStarted.push_back(c.newReady - c.newStarted);
-        afterReady.push_back(c.toolGone - c.newReady);
-        overhead.push_back(c.total - 100.0 - (c.newReady - c.newCreated));
+int Run(const Options& options) {
+    if (GetACP() != 936) return Fail("Wine must run with code page 936 (LANG=zh_CN.UTF-8)");
+    const std::string exeOf[kKinds] = {Env("SORELUNE_EXE"), Env("BASELINE_EXE"), Env("FLOOR_EXE"), Env("SORELUNE_EXE")};
+    if (exeOf[kTool].empty() || exeOf[kBaseline].empty() || exeOf[kFloor].empty() || Env("STANDIN_EXE").empty()) {
+        return Fail("SORELUNE_EXE, BASELINE_EXE, FLOOR_EXE and STANDIN_EXE must name the programs");
     }
-    const Summary closeTotal = Summarize(total);
-    const Summary closeOverhead = Summarize(overhead);
+    Measured m;
+    std::string error;
+    if (!Measure(options, exeOf, m, error)) return Fail(error);
 
-    const double mib = 1024.0 * 1024.0;
-    std::vector<double> toolMiB, baselineMiB, paddedMiB;
-    for (double b : peakBytes[kTool]) toolMiB.push_back(b / mib);
-    for (double b : peakBytes[kBaseline]) baselineMiB.push_back(b / mib);
-    for (double b : peakBytes[kPadded]) paddedMiB.push_back(b / mib);
-    const Summary toolPeak = Summarize(toolMiB);
-    const Summary baselinePeak = Summarize(baselineMiB);
-    const Summary paddedPeak = Summarize(paddedMiB);
+    const Summary startRatio = Summarize(Ratios(m.startMs[kTool], m.startMs[kBaseline]));
+    const Summary floorRatio = Summarize(Ratios(m.startMs[kTool], m.startMs[kFloor]));
+    const Summary growthRatio = Summarize(Ratios(m.startMs[kPadded], m.startMs[kTool]));
+    std::vector<double> growthMs;
+    for (std::size_t i = 0; i < m.startMs[kTool].size(); ++i) growthMs.push_back(m.startMs[kPadded][i] - m.startMs[kTool][i]);
+    // The parts the design fixes: the pause, and the new main program's own
+    // time from its creation until it is ready for input.
+    const Summary overhead = Of(m.closes, [](const CloseRun& c) { return c.total - 100.0 - (c.newReady - c.newCreated); });
+    const Summary toolPeak = Summarize(m.peakMiB[kTool]);
+    const Summary baselinePeak = Summarize(m.peakMiB[kBaseline]);
+    const Summary floorPeak = Summarize(m.peakMiB[kFloor]);
 
+    const std::vector<Section> sections = {
+        {"startup", "Start-up: CreateProcess until the window shows the stored values",
+         {{"tool", "sorelune.exe, small files", Summarize(m.startMs[kTool]), 1},
+          {"baseline", "baseline window", Summarize(m.startMs[kBaseline]), 1},
+          {"ratio", "ratio tool / baseline, per pair", startRatio, 3},
+          {"floor", "floor: + common controls 6, a label", Summarize(m.startMs[kFloor]), 1},
+          {"ratio_to_floor", "ratio tool / floor, per pair", floorRatio, 3}}},
+        {"growth", "Growth: settings.ini and corvanta.ini of about 1 MiB each",
+         {{"tool_padded", "sorelune.exe, 1 MiB files", Summarize(m.startMs[kPadded]), 1},
+          {"ratio", "ratio 1 MiB / small, per pair", growthRatio, 3},
+          {"difference", "difference 1 MiB - small, per pair", Summarize(growthMs), 1},
+          {"one_read_padded", "one ReadSetting from a 1 MiB file", Summarize(m.readMs), 1}}},
+        {"confirm_to_close_ms", "Confirm to close: success box dismissed until the tool has ended",
+         {{"total", "total", Of(m.closes, [](const CloseRun& c) { return c.total; }), 1},
+          {"old_gone", "  old main program gone", Of(m.closes, [](const CloseRun& c) { return c.oldGone; }), 1},
+          {"until_new_created", "  then until the new one is created",
+           Of(m.closes, [](const CloseRun& c) { return c.newCreated - c.oldGone; }), 1},
+          {"new_created_to_ready", "  new one, created to ready *",
+           Of(m.closes, [](const CloseRun& c) { return c.newReady - c.newCreated; }), 1},
+          {"new_winmain_to_loop", "    of which WinMain to its loop",
+           Of(m.closes, [](const CloseRun& c) { return c.newReady - c.newStarted; }), 1},
+          {"new_ready_to_tool_gone", "  new one ready until tool gone",
+           Of(m.closes, [](const CloseRun& c) { return c.toolGone - c.newReady; }), 1},
+          {"overhead", "overhead: total - 100 ms - *", overhead, 1}}},
+        {"peak_working_set_mib", "Peak working set, MiB",
+         {{"tool", "sorelune.exe, small files", toolPeak, 2},
+          {"tool_padded", "sorelune.exe, 1 MiB files", Summarize(m.peakMiB[kPadded]), 2},
+          {"baseline", "baseline window", baselinePeak, 2},
+          {"floor", "floor window", floorPeak, 2}}},
+    };
+    const ExeFacts& exe = m.exe;
     const std::vector<Budget> budgets = {
         {"start-up ratio tool / baseline (median)", Fixed(startRatio.median, 3), "<= 1.15", startRatio.median <= 1.15},
-        {"confirm-to-close overhead, ms (median)", Fixed(closeOverhead.median, 1), "<= 50", closeOverhead.median <= 50},
+        {"confirm-to-close overhead, ms (median)", Fixed(overhead.median, 1), "<= 50", overhead.median <= 50},
         {"start-up 1 MiB files / small files (median)", Fixed(growthRatio.median, 3), "<= 1.5",
          growthRatio.median <= 1.5},
         {"peak working set - baseline's, MiB", Fixed(toolPeak.median - baselinePeak.median, 2), "<= 1.00",
@@ -478,67 +603,13 @@ int Run(const Options& options) {
          exe.stripped && exe.bytes <= 256 * 1024},
         {"imports outside the system folder", std::to_string(exe.notSystem.size()), "0", exe.notSystem.empty()},
     };
+    const std::vector<Budget> floorFigures = {
+        {"start-up ratio tool / floor (median)", Fixed(floorRatio.median, 3), "", true},
+        {"peak working set - floor's, MiB", Fixed(toolPeak.median - floorPeak.median, 2), "", true},
+    };
 
-    // The table.
-    std::printf("Sorelune benchmark: %d runs after %d warm-up rounds; times in ms\n", options.runs, options.warmup);
-    PrintHeader("Start-up: CreateProcess until the window shows the stored values");
-    PrintRow("sorelune.exe, small files", tool, 1);
-    PrintRow("baseline window", baseline, 1);
-    PrintRow("ratio tool / baseline, per pair", startRatio, 3);
-    PrintHeader("Growth: settings.ini and corvanta.ini of about 1 MiB each");
-    PrintRow("sorelune.exe, 1 MiB files", padded, 1);
-    PrintRow("ratio 1 MiB / small, per pair", growthRatio, 3);
-    PrintHeader("Confirm to close: success box dismissed until the tool has ended");
-    PrintRow("total", closeTotal, 1);
-    PrintRow("  old main program gone", Summarize(oldGone), 1);
-    PrintRow("  then until the new one is created", Summarize(pauseGap), 1);
-    PrintRow("  new one, created to ready *", Summarize(newReadyFromCreated), 1);
-    PrintRow("    of which WinMain to its loop", Summarize(newReadyFromStarted), 1);
-    PrintRow("  new one ready until tool gone", Summarize(afterReady), 1);
-    PrintRow("overhead: total - 100 ms - *", closeOverhead, 1);
-    PrintHeader("Peak working set, MiB");
-    PrintRow("sorelune.exe, small files", toolPeak, 2);
-    PrintRow("sorelune.exe, 1 MiB files", paddedPeak, 2);
-    PrintRow("baseline window", baselinePeak, 2);
-    std::string imports;
-    for (const std::string& name : exe.imports) imports += " " + name;
-    std::printf("\nsorelune.exe: %lu bytes (%.1f KiB), %s, ASLR %s, DEP %s\n  imports:%s\n",
-                static_cast<unsigned long>(exe.bytes),
-                static_cast<double>(exe.bytes) / 1024.0, exe.stripped ? "stripped" : "NOT stripped",
-                exe.aslr ? "on" : "off", exe.dep ? "on" : "off", imports.c_str());
-    std::printf("\nBudgets\n");
-    for (const Budget& b : budgets) {
-        std::printf("  %-46s %9s %8s  %s\n", b.name.c_str(), b.measured.c_str(), b.limit.c_str(), b.pass ? "pass" : "FAIL");
-    }
-
-    // The same as JSON.
-    std::string json = "{\n  \"runs\": " + std::to_string(options.runs) + ",\n  \"warmup\": " +
-                       std::to_string(options.warmup) + ",\n  \"startup_ms\": {\n    \"tool\": " + JsonSummary(tool) +
-                       ",\n    \"baseline\": " + JsonSummary(baseline) + ",\n    \"ratio\": " + JsonSummary(startRatio) +
-                       "\n  },\n  \"growth\": {\n    \"padded_bytes_per_file\": " + std::to_string(kPaddedSize) +
-                       ",\n    \"tool_padded_ms\": " + JsonSummary(padded) + ",\n    \"ratio\": " +
-                       JsonSummary(growthRatio) + "\n  },\n  \"confirm_to_close_ms\": {\n    \"total\": " +
-                       JsonSummary(closeTotal) + ",\n    \"old_gone\": " + JsonSummary(Summarize(oldGone)) +
-                       ",\n    \"until_new_created\": " + JsonSummary(Summarize(pauseGap)) +
-                       ",\n    \"new_created_to_ready\": " + JsonSummary(Summarize(newReadyFromCreated)) +
-                       ",\n    \"new_winmain_to_loop\": " + JsonSummary(Summarize(newReadyFromStarted)) +
-                       ",\n    \"new_ready_to_tool_gone\": " + JsonSummary(Summarize(afterReady)) +
-                       ",\n    \"pause\": 100,\n    \"overhead\": " + JsonSummary(closeOverhead) +
-                       "\n  },\n  \"peak_working_set_mib\": {\n    \"tool\": " + JsonSummary(toolPeak) +
-                       ",\n    \"tool_padded\": " + JsonSummary(paddedPeak) + ",\n    \"baseline\": " +
-                       JsonSummary(baselinePeak) + "\n  },\n  \"exe\": {\"bytes\": " + std::to_string(exe.bytes) +
-                       ", \"stripped\": " + (exe.stripped ? "true" : "false") + ", \"aslr\": " +
-                       (exe.aslr ? "true" : "false") + ", \"dep\": " + (exe.dep ? "true" : "false") +
-                       ", \"imports\": " + JsonList(exe.imports) + ", \"imports_not_system\": " +
-                       JsonList(exe.notSystem) + "},\n  \"budgets\": [";
-    for (std::size_t i = 0; i < budgets.size(); ++i) {
-        const Budget& b = budgets[i];
-        json += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(b.name) + ", \"measured\": " +
-                JsonString(b.measured) + ", \"limit\": " + JsonString(b.limit) + ", \"pass\": " +
-                (b.pass ? "true" : "false") + "}";
-    }
-    json += "\n  ]\n}\n";
-    if (!WriteFileBytes(options.json, json)) return Fail("cannot write " + options.json);
+    PrintTable(options, sections, exe, budgets, floorFigures);
+    if (!WriteFileBytes(options.json, Json(options, sections, exe, budgets))) return Fail("cannot write " + options.json);
     std::printf("\nwritten to %s\n", options.json.c_str());
     return 0;
 }
