@@ -4,14 +4,14 @@
 // control is made, no common controls or icon are loaded.
 //
 // Built with DESIGN_FLOOR (and the tool's manifest) it is the floor of the
-// design instead: it also loads the common controls 6 and shows the tool's
-// first label, Chinese text in the default GUI font, which the tool cannot
-// do without; still nothing of the tool's own work.
+// design instead: it also loads the common controls 6 and shows all the
+// tool's captions, Chinese text in the default GUI font, in one label; the
+// tool cannot do without either. Still nothing of the tool's own work.
 #include <windows.h>
 #ifdef DESIGN_FLOOR
 #include <commctrl.h>
 
-#include "ui/controls.h"
+#include <string>
 #endif
 
 #include "tests/support/quit_on_destroy.h"
@@ -40,7 +40,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
 #ifdef DESIGN_FLOOR
-    ShowWindow(CreateControl(hwnd, kControls[0]), SW_SHOWNA);
+    std::string captions;
+    for (const ControlRow& row : kControls) captions += row.caption;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HWND label = CreateWindowExA(0, "STATIC", captions.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+                                 client.right, client.bottom, hwnd, nullptr, instance, nullptr);
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
 #endif
     SetWindowPos(hwnd, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNORMAL);

@@ -47,16 +47,16 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) / perMs;
 }
 
+unsigned long long Ticks(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 // The clock the stand-in stamps its record with, and processes their start
 // and end with: 100 ns units since 1601.
 unsigned long long SystemNow() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    return (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
-unsigned long long Ticks(const FILETIME& time) {
-    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return Ticks(now);
 }
 
 double MsBetween(unsigned long long from, unsigned long long to) {
@@ -190,7 +190,7 @@ StartRun TimeStart(const std::string& exe, bool withValues) {
 double TimeOneRead() {
     const SettingsStore store(InstallPath());
     const double begin = NowMs();
-    const std::string value = store.ReadSetting(kSettingsIni, "CopyPath");
+    const std::string value = store.ReadSetting(kSettingsIni, SettingOf(kStored[0].key).key);
     const double ms = NowMs() - begin;
     return value == kStored[0].value ? ms : -1;
 }
@@ -566,7 +566,7 @@ int Run(const Options& options) {
          {{"tool", "sorelune.exe, small files", Summarize(m.startMs[kTool]), 1},
           {"baseline", "baseline window", Summarize(m.startMs[kBaseline]), 1},
           {"ratio", "ratio tool / baseline, per pair", startRatio, 3},
-          {"floor", "floor: + common controls 6, a label", Summarize(m.startMs[kFloor]), 1},
+          {"floor", "floor: + common controls 6, the texts", Summarize(m.startMs[kFloor]), 1},
           {"ratio_to_floor", "ratio tool / floor, per pair", floorRatio, 3}}},
         {"growth", "Growth: settings.ini and corvanta.ini of about 1 MiB each",
          {{"tool_padded", "sorelune.exe, 1 MiB files", Summarize(m.startMs[kPadded]), 1},
