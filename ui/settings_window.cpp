@@ -25,12 +25,10 @@ bool SettingsWindow::Create(HINSTANCE instance) {
     wc.lpszClassName = kWindowClass;
     if (!RegisterClassExA(&wc)) return false;
 
-    // Fixed dialog frame with a minimise box; no maximise box, not resizable.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
     const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
     // Created hidden: WM_CREATE fills the controls before anyone sees them.
-    if (!CreateWindowExA(0, kWindowClass, kWindowCaption, style, left, top, kWindowWidth, kWindowHeight, nullptr,
+    if (!CreateWindowExA(0, kWindowClass, kWindowCaption, kWindowStyle, left, top, kWindowWidth, kWindowHeight, nullptr,
                          nullptr, instance, this)) {
         return false;
     }

@@ -7,6 +7,9 @@
 
 namespace sorelune {
 
+// Fixed dialog frame with a minimise box; no maximise box, not resizable.
+inline constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
 class SettingsWindow {
 public:
     explicit SettingsWindow(AppState& state) : state_(state) {}

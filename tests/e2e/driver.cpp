@@ -22,12 +22,12 @@ void WriteInstallFile(const char* file, const std::string& bytes) { WriteFileByt
 
 std::string ReadInstallFile(const char* file) { return ReadFileBytes(InstallPath(file)); }
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;) {
         if (done()) return true;
         if (GetTickCount64() >= end) return false;
-        Sleep(10);
+        Sleep(pollMs);
     }
 }
 
@@ -65,12 +65,13 @@ HWND FindWindowOf(DWORD pid, const char* className) {
 
 }  // namespace
 
-Tool::Tool(const std::string& workingDir) {
-    std::string commandLine = "\"" + ToolPath() + "\"";
+Tool::Tool(const std::string& workingDir, const std::string& exePath) {
+    const std::string path = exePath.empty() ? ToolPath() : exePath;
+    std::string commandLine = "\"" + path + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (CreateProcessA(ToolPath().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingDir.c_str(),
+    if (CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingDir.c_str(),
                        &startup, &info)) {
         process_.reset(info.hProcess);
         thread_.reset(info.hThread);

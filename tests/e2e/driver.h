@@ -19,13 +19,14 @@ void ResetInstallDir();
 void WriteInstallFile(const char* file, const std::string& bytes);
 std::string ReadInstallFile(const char* file);
 
-// Polls `done` every few milliseconds until it holds or `timeoutMs` passes.
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+// Polls `done` every `pollMs` milliseconds until it holds or `timeoutMs` passes.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000, DWORD pollMs = 10);
 
-// One run of sorelune.exe, ended by force if a test leaves it running.
+// One run of sorelune.exe (or of `exePath`, a program with the same kind
+// of window), ended by force if a test leaves it running.
 class Tool {
 public:
-    explicit Tool(const std::string& workingDir = "C:\\windows");
+    explicit Tool(const std::string& workingDir = "C:\\windows", const std::string& exePath = "");
     ~Tool();
     Tool(const Tool&) = delete;
     Tool& operator=(const Tool&) = delete;

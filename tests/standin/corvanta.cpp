@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/quit_on_destroy.h"
+
 namespace {
 
 constexpr char kWindowClass[] = "CorvantaStandIn";
@@ -66,14 +68,6 @@ std::string StartRecord(unsigned long long started) {
            "started=" + std::to_string(started) + "\n";
 }
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
@@ -89,7 +83,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
 #endif
 
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = WindowProc;
+    windowClass.lpfnWndProc = sorelune::QuitOnDestroy;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);

@@ -1,0 +1,61 @@
+// The baseline that the tool's start-up is measured against: one empty window
+// of the tool's class, styles, caption, size and position, shown the way the
+// tool shows its own, with the same message loop. Nothing is read, no
+// control is made, no common controls or icon are loaded.
+//
+// Built with DESIGN_FLOOR (and the tool's manifest) it is the floor of the
+// design instead: it also loads the common controls 6 and shows all the
+// tool's captions, Chinese text in the default GUI font, in one label; the
+// tool cannot do without either. Still nothing of the tool's own work.
+#include <windows.h>
+#ifdef DESIGN_FLOOR
+#include <commctrl.h>
+
+#include <string>
+#endif
+
+#include "tests/support/quit_on_destroy.h"
+#include "ui/control_ids.h"
+#include "ui/layout.h"
+#include "ui/settings_window.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    using namespace sorelune;
+#ifdef DESIGN_FLOOR
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = QuitOnDestroy;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassExA(&wc)) return 1;
+
+    const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
+    const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
+    HWND hwnd = CreateWindowExA(0, kWindowClass, kWindowCaption, kWindowStyle, left, top, kWindowWidth, kWindowHeight,
+                                nullptr, nullptr, instance, nullptr);
+    if (!hwnd) return 1;
+#ifdef DESIGN_FLOOR
+    std::string captions;
+    for (const ControlRow& row : kControls) captions += row.caption;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HWND label = CreateWindowExA(0, "STATIC", captions.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+                                 client.right, client.bottom, hwnd, nullptr, instance, nullptr);
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+#endif
+    SetWindowPos(hwnd, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(hwnd, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
