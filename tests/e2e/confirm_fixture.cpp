@@ -60,7 +60,8 @@ void ConfirmFixture::ExpectSuccessBox(HWND box) const {
 
 void ConfirmFixture::ExpectExitZero() const {
     DWORD code = 1234;
-    ASSERT_TRUE(tool_->WaitForExit(&code)) << "the tool did not close";
+    ASSERT_TRUE(tool_->WaitForExit(&code))
+        << "the tool did not close" << (tool_->WaitForMessageBox(0) ? "; a message box is still up" : "");
     EXPECT_EQ(code, 0u);
 }
 

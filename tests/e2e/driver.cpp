@@ -211,8 +211,21 @@ MessageBoxView ReadMessageBox(HWND box) {
 }
 
 void DismissMessageBox(HWND box) {
-    SetForegroundWindow(box);
-    ClickCentre(GetDlgItem(box, IDOK));
+    HWND ok = GetDlgItem(box, IDOK);
+    RECT r = {};
+    GetWindowRect(ok, &r);
+    const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Under Wine a click on a box that has just come up is now and then lost
+    // (about one in a hundred): the click waits until the box is in front
+    // and its button is the window under the point.
+    WaitUntil(
+        [&] {
+            if (GetForegroundWindow() == box && WindowFromPoint(centre) == ok) return true;
+            SetForegroundWindow(box);
+            return false;
+        },
+        3000);
+    ClickCentre(ok);
 }
 
 namespace {
