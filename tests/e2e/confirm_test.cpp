@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver.h"
-#include "tests/e2e/standin.h"
+#include "tests/e2e/confirm_fixture.h"
 #include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
 
 namespace sorelune::e2e {
 namespace {
-
-// A key's value as the platform's own reader sees it: the files are compared
-// by content, since Wine's writer reformats lines it did not change.
-std::string ValueIn(const char* file, const char* key) {
-    char value[65536] = {};
-    GetPrivateProfileStringA("settings", key, "<missing>", value, sizeof(value), InstallPath(file).c_str());
-    return value;
-}
 
 // The lines of a file, whatever its line ends.
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -71,60 +62,7 @@ void ExpectSevenKeys(const Expected7& e) {
     EXPECT_EQ(ValueIn("corvanta.ini", "HuntPortFlag"), e.huntPortFlag);
 }
 
-class ConfirmTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(GetACP(), 936u);
-        ResetInstallDir();
-    }
-
-    HWND Start() {
-        tool_ = std::make_unique<Tool>();
-        HWND window = tool_->WaitForWindow();
-        EXPECT_NE(window, nullptr);
-        EXPECT_TRUE(tool_->Activate());
-        return window;
-    }
-
-    HWND Control(int id) const { return tool_->Control(id); }
-
-    // Presses the confirm button, by a click or by Space once it has the
-    // focus, and returns the message box it brings up.
-    HWND Confirm(bool bySpace = false) {
-        EXPECT_TRUE(tool_->Activate());
-        if (bySpace) {
-            const auto onButton = [&] { return tool_->Focus() == Control(IDC_BUTTON_CONFIRM); };
-            for (int tabs = 0; tabs < 8 && !WaitUntil(onButton, 300); ++tabs) PressKey(VK_TAB);
-            EXPECT_TRUE(onButton());
-            PressKey(VK_SPACE);
-        } else {
-            ClickCentre(Control(IDC_BUTTON_CONFIRM));
-        }
-        HWND box = tool_->WaitForMessageBox();
-        EXPECT_NE(box, nullptr) << "no message box after confirm";
-        return box;
-    }
-
-    void ExpectExitZero() const {
-        DWORD code = 1234;
-        ASSERT_TRUE(tool_->WaitForExit(&code)) << "the tool did not close";
-        EXPECT_EQ(code, 0u);
-    }
-
-    void ExpectSuccessBox(HWND box) const {
-        const MessageBoxView view = ReadMessageBox(box);
-        EXPECT_EQ(view.caption, kSavedCaption);
-        EXPECT_EQ(view.text, kSavedText);
-        EXPECT_FALSE(view.hasIcon);
-        EXPECT_EQ(view.buttons, 1);
-        EXPECT_EQ(view.owner, nullptr);
-        // Task-modal: the settings window takes no input while the box is up.
-        EXPECT_FALSE(IsWindowEnabled(tool_->window()));
-    }
-
-    StandIns standIns_;
-    std::unique_ptr<Tool> tool_;
-};
+using ConfirmTest = ConfirmFixture;
 
 TEST_F(ConfirmTest, TypicalRunSavesTellsRestartsAndCloses) {
     WriteInstallFile("settings.ini",

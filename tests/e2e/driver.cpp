@@ -212,8 +212,27 @@ MessageBoxView ReadMessageBox(HWND box) {
 }
 
 void DismissMessageBox(HWND box) {
-    SetForegroundWindow(box);
-    ClickCentre(GetDlgItem(box, IDOK));
+    HWND ok = GetDlgItem(box, IDOK);
+    RECT r = {};
+    GetWindowRect(ok, &r);
+    const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Under Wine a click on a box that has just come up is now and then lost
+    // (about one in a hundred), even with the box in front and its button
+    // under the point: click once it is so, and click again while the box
+    // is still there a while later. The box takes each click, so a repeat
+    // cannot reach the window below.
+    for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
+        WaitUntil(
+            [&] {
+                if (GetForegroundWindow() == box && WindowFromPoint(centre) == ok) return true;
+                SetForegroundWindow(box);
+                return false;
+            },
+            3000);
+        if (!IsWindow(box)) break;
+        ClickCentre(ok);
+        if (WaitUntil([&] { return !IsWindow(box); }, 2000)) break;
+    }
 }
 
 namespace {

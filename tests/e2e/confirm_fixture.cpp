@@ -1,0 +1,75 @@
+// The shared confirm steps, on the driver.
+#include "tests/e2e/confirm_fixture.h"
+
+#include <vector>
+
+#include "ui/confirm.h"
+#include "ui/control_ids.h"
+
+namespace sorelune::e2e {
+
+const ShownKey kShownKeys[7] = {
+    {"settings.ini", "CopyPath", IDC_EDIT_COPY_PATH, false},
+    {"settings.ini", "ReserveSpace", IDC_EDIT_RESERVE_SPACE, false},
+    {"settings.ini", "CopyParalls", IDC_EDIT_COPY_PARALLS, false},
+    {"settings.ini", "DevLogFlag", IDC_CHECK_DEV_LOG, true},
+    {"corvanta.ini", "DevCount", IDC_EDIT_DEV_COUNT, false},
+    {"corvanta.ini", "AutoOverlay", IDC_CHECK_AUTO_OVERLAY, true},
+    {"corvanta.ini", "HuntPortFlag", IDC_CHECK_HUNT_PORT, true},
+};
+
+std::string ValueIn(const char* file, const char* key, const char* absent) {
+    // Larger than any value a test stores; the platform's own limit is the file.
+    static std::vector<char> value(std::size_t{8} << 20);
+    const DWORD length = GetPrivateProfileStringA("settings", key, absent, value.data(),
+                                                  static_cast<DWORD>(value.size()), InstallPath(file).c_str());
+    return std::string(value.data(), length);
+}
+
+void ConfirmFixture::SetUp() {
+    ASSERT_EQ(GetACP(), 936u);
+    ResetInstallDir();
+}
+
+HWND ConfirmFixture::Start() {
+    tool_ = std::make_unique<Tool>();
+    HWND window = tool_->WaitForWindow();
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(tool_->Activate());
+    return window;
+}
+
+HWND ConfirmFixture::Confirm(bool bySpace) {
+    EXPECT_TRUE(tool_->Activate());
+    if (bySpace) {
+        const auto onButton = [&] { return tool_->Focus() == Control(IDC_BUTTON_CONFIRM); };
+        for (int tabs = 0; tabs < 8 && !WaitUntil(onButton, 300); ++tabs) PressKey(VK_TAB);
+        EXPECT_TRUE(onButton());
+        PressKey(VK_SPACE);
+    } else {
+        ClickCentre(Control(IDC_BUTTON_CONFIRM));
+    }
+    HWND box = tool_->WaitForMessageBox();
+    EXPECT_NE(box, nullptr) << "no message box after confirm";
+    return box;
+}
+
+void ConfirmFixture::ExpectSuccessBox(HWND box) const {
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, kSavedCaption);
+    EXPECT_EQ(view.text, kSavedText);
+    EXPECT_FALSE(view.hasIcon);
+    EXPECT_EQ(view.buttons, 1);
+    EXPECT_EQ(view.owner, nullptr);
+    // Task-modal: the settings window takes no input while the box is up.
+    EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+}
+
+void ConfirmFixture::ExpectExitZero() const {
+    DWORD code = 1234;
+    ASSERT_TRUE(tool_->WaitForExit(&code))
+        << "the tool did not close" << (tool_->WaitForMessageBox(0) ? "; a message box is still up" : "");
+    EXPECT_EQ(code, 0u);
+}
+
+}  // namespace sorelune::e2e

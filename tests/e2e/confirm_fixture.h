@@ -1,0 +1,48 @@
+// What the end-to-end tests of a confirm share: a clean InstallDir and the
+// stand-ins, the tool started and brought to the front, its confirm button
+// pressed, the box it shows read, and the exit that follows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/e2e/driver.h"
+#include "tests/e2e/standin.h"
+
+namespace sorelune::e2e {
+
+// A key's value in section "settings" as the platform's own reader returns
+// it, whole, or `absent`. The files are compared by content, since Wine's
+// writer reformats lines it did not change.
+std::string ValueIn(const char* file, const char* key, const char* absent = "<missing>");
+
+// The seven keys with the control that shows each.
+struct ShownKey {
+    const char* file;
+    const char* key;
+    int control;
+    bool isFlag;
+};
+extern const ShownKey kShownKeys[7];
+
+class ConfirmFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Starts the tool, waits for its window and activates it.
+    HWND Start();
+    HWND Control(int id) const { return tool_->Control(id); }
+
+    // Presses the confirm button, by a click or by Space once it has the
+    // focus, and returns the message box it brings up.
+    HWND Confirm(bool bySpace = false);
+    void ExpectSuccessBox(HWND box) const;
+    void ExpectExitZero() const;
+
+    StandIns standIns_;
+    std::unique_ptr<Tool> tool_;
+};
+
+}  // namespace sorelune::e2e
