@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace sorelune {
 
@@ -14,12 +15,16 @@ struct AppState {
     std::string autoOverlay;
     std::string huntPortFlag;
     std::string devLogFlag;
+    // INI files that existed but could not be read when the window was
+    // filled: the window's values for them are not the stored ones.
+    std::vector<std::string> unreadFiles;
 
     // The exit action: gives up every text once the window is gone.
     void Release() {
         for (std::string* text : {&installDir, &devLogFlag, &autoOverlay, &huntPortFlag}) {
             std::string().swap(*text);
         }
+        std::vector<std::string>().swap(unreadFiles);
     }
 };
 

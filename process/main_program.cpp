@@ -4,7 +4,7 @@
 #include <tlhelp32.h>
 
 #include "process/process_name.h"
-#include "process/unique_handle.h"
+#include "app/unique_handle.h"
 
 namespace sorelune {
 

@@ -9,6 +9,8 @@ namespace sorelune {
 inline constexpr char kSettingsIni[] = "settings.ini";
 inline constexpr char kCorvantaIni[] = "corvanta.ini";
 inline constexpr char kSection[] = "settings";
+// Both INI files, in the order a save stages them.
+inline constexpr const char* kIniFiles[] = {kSettingsIni, kCorvantaIni};
 
 enum class SettingKey { None, CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag };
 

@@ -1,13 +1,33 @@
 // The platform's profile functions behind ReadSetting and WriteSetting.
 #include "settings_store/settings_store.h"
 
-#include <windows.h>
-
+#include "app/code_page.h"
 #include "app/growing_read.h"
 #include "settings_store/profile_text.h"
 #include "settings_store/setting_keys.h"
 
 namespace sorelune {
+
+FileAccess SettingsStore::OpenForReading(const char* file, UniqueHandle* hold) const {
+    const std::wstring path = Widen(PathOf(file));
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        switch (GetLastError()) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:
+            case ERROR_INVALID_NAME:
+            case ERROR_BAD_PATHNAME:
+            case ERROR_DIRECTORY:
+                return FileAccess::Absent;
+            default:
+                return FileAccess::Unreadable;
+        }
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileAccess::Absent;
+    hold->reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return *hold ? FileAccess::Readable : FileAccess::Unreadable;
+}
 
 std::string SettingsStore::ReadSetting(const char* file, const char* key) const {
     const std::string path = PathOf(file);
@@ -25,26 +45,23 @@ std::string SettingsStore::ReadSetting(const char* file, const char* key) const 
         kFirstValueBuffer);
 }
 
-namespace {
-
-// ANSI text as UTF-16, through the ANSI code page.
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
-}
-
-}  // namespace
-
-bool SettingsStore::WriteSetting(const char* file, const char* key, const std::string& value) const {
+bool SettingsStore::WriteSetting(const char* file, const char* key, const std::string& value, DWORD* error) const {
     // The ANSI writer silently cuts a value of 32,767 characters or more and
     // still reports success; the wide one writes it whole, and into an ANSI
     // file it writes ANSI again. Every value takes this one path.
     const std::wstring path = Widen(PathOf(file));
-    return WritePrivateProfileStringW(Widen(kSection).c_str(), Widen(key).c_str(), Widen(value).c_str(),
-                                      path.c_str()) != FALSE;
+    const std::wstring section = Widen(kSection);
+    const std::wstring wideKey = Widen(key);
+    const std::wstring wideValue = Widen(value);
+    SetLastError(ERROR_SUCCESS);
+    const bool taken = WritePrivateProfileStringW(section.c_str(), wideKey.c_str(), wideValue.c_str(), path.c_str()) !=
+                       FALSE;
+    const DWORD reported = GetLastError();
+    if (error) {
+        const bool diskFull = reported == ERROR_DISK_FULL || reported == ERROR_HANDLE_DISK_FULL;
+        *error = !taken ? reported : diskFull ? reported : ERROR_SUCCESS;
+    }
+    return taken;
 }
 
 }  // namespace sorelune

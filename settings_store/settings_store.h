@@ -1,9 +1,20 @@
 // Reads and writes single keys of section "settings" in the main program's INI files.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
+#include "app/unique_handle.h"
+
 namespace sorelune {
+
+// What reading an INI file met when the window was filled.
+enum class FileAccess {
+    Absent,      // no file there (a folder in its place counts as none): nothing stored to protect
+    Readable,
+    Unreadable,  // a file that exists but could not be opened (held without sharing, access denied)
+};
 
 class SettingsStore {
 public:
@@ -12,12 +23,20 @@ public:
 
     std::string PathOf(const char* file) const { return folder_ + file; }
 
+    // Whether `file` can be read now. A readable file stays open in `hold`
+    // (shared with every other reader and writer), so that no program can
+    // lock it against the reads that follow until the caller lets go.
+    FileAccess OpenForReading(const char* file, UniqueHandle* hold) const;
+
     // The whole value, or empty text for a missing file, section or key.
     std::string ReadSetting(const char* file, const char* key) const;
 
     // Replaces one key, creating file and section if needed; an empty value
     // keeps the key with nothing after '='. True when the platform took it.
-    bool WriteSetting(const char* file, const char* key, const std::string& value) const;
+    // `error` gets the system's reason when it did not; when it did, what
+    // the writer left behind on the way (a full disk that it did not
+    // report, seen with a cut file), else 0.
+    bool WriteSetting(const char* file, const char* key, const std::string& value, DWORD* error = nullptr) const;
 
 private:
     std::string folder_;

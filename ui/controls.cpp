@@ -42,12 +42,12 @@ HWND CreateControl(HWND parent, const ControlRow& row) {
     return control;
 }
 
-std::string ControlText(HWND parent, int id) {
+std::wstring ControlUnicodeText(HWND parent, int id) {
     HWND control = GetDlgItem(parent, id);
-    const int length = GetWindowTextLengthA(control);
-    if (length <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(control, &text[0], length + 1);
+    const int length = GetWindowTextLengthW(control);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(control, &text[0], length + 1);
     text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return text;
 }

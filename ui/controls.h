@@ -12,7 +12,8 @@ namespace sorelune {
 // Creates one control, hidden, in the window's default GUI font.
 HWND CreateControl(HWND parent, const ControlRow& row);
 
-std::string ControlText(HWND parent, int id);
+// What a control holds, as Unicode: a character the code page cannot hold stays itself.
+std::wstring ControlUnicodeText(HWND parent, int id);
 void SetControlText(HWND parent, int id, const std::string& text);
 bool IsChecked(HWND parent, int id);
 void SetChecked(HWND parent, int id, bool on);

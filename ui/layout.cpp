@@ -33,4 +33,10 @@ const ControlRow* ControlFor(SettingKey key) {
     return nullptr;
 }
 
+const ControlRow* LabelFor(SettingKey key) {
+    // Each label comes just before the control it names.
+    const ControlRow* control = ControlFor(key);
+    return control && control != kControls && control[-1].kind == ControlKind::Label ? control - 1 : nullptr;
+}
+
 }  // namespace sorelune

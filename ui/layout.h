@@ -24,6 +24,8 @@ inline constexpr std::size_t kControlCount = 16;
 extern const ControlRow kControls[kControlCount];
 
 const ControlRow* ControlFor(SettingKey key);
+// The label that names the control of `key` on its row.
+const ControlRow* LabelFor(SettingKey key);
 
 // Outer size of the window, frame and title bar included.
 inline constexpr int kWindowWidth = 278;

@@ -1,6 +1,7 @@
 // The shared confirm steps, on the driver.
 #include "tests/e2e/confirm_fixture.h"
 
+#include <cstring>
 #include <vector>
 
 #include "ui/confirm.h"
@@ -24,6 +25,35 @@ std::string ValueIn(const char* file, const char* key, const char* absent) {
     const DWORD length = GetPrivateProfileStringA("settings", key, absent, value.data(),
                                                   static_cast<DWORD>(value.size()), InstallPath(file).c_str());
     return std::string(value.data(), length);
+}
+
+std::string FailureLine(const std::string& path, DWORD error) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = text ? text : "";
+    LocalFree(text);
+    reason.erase(reason.find_last_not_of(" \t\r\n") + 1);
+    return path + "\xA3\xBA" + reason;  // a full-width colon
+}
+
+std::vector<std::string> StrayFiles(const char* ownPrefix) {
+    std::vector<std::string> stray;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return stray;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == ".." || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (lstrcmpiA(name.c_str(), "settings.ini") == 0 || lstrcmpiA(name.c_str(), "corvanta.ini") == 0 ||
+            lstrcmpiA(name.c_str(), "corvanta.exe") == 0) {
+            continue;
+        }
+        if (ownPrefix && name.compare(0, std::strlen(ownPrefix), ownPrefix) == 0) continue;
+        stray.push_back(name);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return stray;
 }
 
 void ConfirmFixture::SetUp() {
@@ -63,6 +93,23 @@ void ConfirmFixture::ExpectSuccessBox(HWND box) const {
     EXPECT_EQ(view.owner, nullptr);
     // Task-modal: the settings window takes no input while the box is up.
     EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+}
+
+void ConfirmFixture::ExpectFailureBox(HWND box, const std::string& text) const {
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, kSaveFailedCaption);
+    EXPECT_EQ(view.text, text);
+    EXPECT_TRUE(view.hasIcon);
+    EXPECT_EQ(view.buttons, 1);
+    EXPECT_EQ(view.owner, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+}
+
+void ConfirmFixture::ExpectStillOpen() const {
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(tool_->window()) != FALSE; }, 3000));
+    Sleep(300);  // time for a wrong restart or close to show
+    EXPECT_EQ(tool_->WaitForMessageBox(0), nullptr);
+    EXPECT_EQ(WaitForSingleObject(tool_->process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 void ConfirmFixture::ExpectExitZero() const {

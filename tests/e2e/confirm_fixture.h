@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
@@ -27,6 +28,13 @@ struct ShownKey {
 };
 extern const ShownKey kShownKeys[7];
 
+// A file's line in the failure box: its path, then what the system says the error means.
+std::string FailureLine(const std::string& path, DWORD error);
+
+// Files in InstallDir besides the two INI files, the main program and any
+// whose name starts with `ownPrefix` (a test's own): staged copies left behind.
+std::vector<std::string> StrayFiles(const char* ownPrefix = nullptr);
+
 class ConfirmFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -39,6 +47,10 @@ protected:
     // focus, and returns the message box it brings up.
     HWND Confirm(bool bySpace = false);
     void ExpectSuccessBox(HWND box) const;
+    // The error box with exactly `text`, and the window blocked beneath it.
+    void ExpectFailureBox(HWND box, const std::string& text) const;
+    // After a failure box: the window is back, enabled, and nothing else is up.
+    void ExpectStillOpen() const;
     void ExpectExitZero() const;
 
     StandIns standIns_;

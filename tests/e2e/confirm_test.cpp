@@ -180,26 +180,29 @@ TEST_F(ConfirmTest, ClosesWhetherOrNotTheMainProgramRunsOrExists) {
     }
 }
 
-TEST_F(ConfirmTest, AFailedWriteIsReportedAndNothingIsRestartedOrLost) {
+TEST_F(ConfirmTest, AFailedSaveIsReportedAndNothingIsRestartedOrLost) {
     const TempFolder elsewhere;
+    const std::string settingsIni = "; kept\r\n[settings]\r\nCopyPath=D:\\old\r\nDevLogFlag=1\r\n[upload]\r\nServer=x\r\n";
     const struct {
         const char* name;
         void (*cause)();
         void (*mend)();
-        std::vector<std::string> failedFiles;
+        std::vector<std::pair<std::string, DWORD>> failedFiles;
     } cases[] = {
+        // Both files or neither: settings.ini, which could be written, stays as it was.
         {"a folder where corvanta.ini should be",
          [] { CreateDirectoryA(InstallPath("corvanta.ini").c_str(), nullptr); },
          [] { RemoveDirectoryA(InstallPath("corvanta.ini").c_str()); },
-         {InstallPath("corvanta.ini")}},
+         {{InstallPath("corvanta.ini"), ERROR_ACCESS_DENIED}}},
         {"InstallDir missing", [] { RemoveTree(InstallPath()); },
          [] { CreateDirectoryA(InstallPath().c_str(), nullptr); },
-         {InstallPath("settings.ini"), InstallPath("corvanta.ini")}},
+         {{InstallPath("settings.ini"), ERROR_PATH_NOT_FOUND}, {InstallPath("corvanta.ini"), ERROR_PATH_NOT_FOUND}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         standIns_.EndAll();  // first: a running copy would keep its exe in InstallDir
         ResetInstallDir();
+        WriteInstallFile("settings.ini", settingsIni);
         // The running main program lives elsewhere, so that the cause cannot touch it.
         StandIns::Place(elsewhere.path() + "corvanta.exe");
         const DWORD running = standIns_.Start(elsewhere.path() + "corvanta.exe");
@@ -212,27 +215,20 @@ TEST_F(ConfirmTest, AFailedWriteIsReportedAndNothingIsRestartedOrLost) {
         ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)); }, 3000));
 
         HWND box = Confirm();
-        const MessageBoxView view = ReadMessageBox(box);
         std::string expected = kSaveFailedText;
-        for (const std::string& path : c.failedFiles) expected += "\r\n" + path;
-        EXPECT_EQ(view.caption, kSaveFailedCaption);
-        EXPECT_EQ(view.text, expected);
-        EXPECT_TRUE(view.hasIcon);
-        EXPECT_EQ(view.owner, nullptr);
-        EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+        for (const auto& [path, error] : c.failedFiles) expected += "\r\n" + FailureLine(path, error);
+        ExpectFailureBox(box, expected);
         DismissMessageBox(box);
 
         // The window stays, with what the operator entered; the main program is left alone.
-        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(tool_->window()) != FALSE; }, 3000));
-        Sleep(300);
-        EXPECT_EQ(tool_->WaitForMessageBox(0), nullptr);
-        EXPECT_EQ(WaitForSingleObject(tool_->process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        ExpectStillOpen();
         EXPECT_EQ(TextOf(Control(IDC_EDIT_DEV_COUNT)), "12");
         EXPECT_TRUE(IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)));
         EXPECT_TRUE(IsRunning(standIns_.Process(running)));
         EXPECT_TRUE(standIns_.StartedElsewhere().empty());
-        if (c.failedFiles.size() == 1) {
-            EXPECT_EQ(ValueIn("settings.ini", "DevLogFlag"), "0") << "the writable file still got its keys";
+        if (FileExists(InstallPath())) {
+            EXPECT_EQ(ReadInstallFile("settings.ini"), settingsIni);
+            EXPECT_EQ(StrayFiles(), std::vector<std::string>());
         }
 
         // Mended, a second confirm goes through.
@@ -244,6 +240,7 @@ TEST_F(ConfirmTest, AFailedWriteIsReportedAndNothingIsRestartedOrLost) {
         EXPECT_EQ(ValueIn("corvanta.ini", "DevCount"), "12");
         EXPECT_EQ(ValueIn("corvanta.ini", "AutoOverlay"), "1");
         EXPECT_FALSE(IsRunning(standIns_.Process(running)));
+        EXPECT_EQ(StrayFiles(), std::vector<std::string>());
         tool_.reset();
     }
 }

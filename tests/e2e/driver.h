@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "process/unique_handle.h"
+#include "app/unique_handle.h"
 
 namespace sorelune::e2e {
 

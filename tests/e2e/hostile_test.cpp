@@ -279,6 +279,7 @@ TEST_F(HostileTest, ShowsWhatThePlatformReadsAndKeepsTheRestOfTheFiles) {
             EXPECT_EQ(saved.size(), expected.size()) << shown.key;
             EXPECT_TRUE(saved == expected) << shown.key << ": " << saved.substr(0, 80);
         }
+        EXPECT_EQ(StrayFiles(), std::vector<std::string>());
         for (int f = 0; f < 2; ++f) {
             const std::string after = ReadInstallFile(kFiles[f]);
             EXPECT_EQ(Difference(before[f], ContentOf(kFiles[f])), "") << kFiles[f];
@@ -304,12 +305,11 @@ TEST_F(HostileTest, InstallDirBeingAFileIsReportedAsAFailedSave) {
     Start();
     ExpectShown(std::vector<std::string>(7));
     HWND box = Confirm();
-    const MessageBoxView view = ReadMessageBox(box);
-    EXPECT_EQ(view.caption, kSaveFailedCaption);
-    EXPECT_EQ(view.text, std::string(kSaveFailedText) + "\r\n" + InstallPath("settings.ini") + "\r\n" +
-                             InstallPath("corvanta.ini"));
+    ExpectFailureBox(box, std::string(kSaveFailedText) + "\r\n" +
+                              FailureLine(InstallPath("settings.ini"), ERROR_PATH_NOT_FOUND) + "\r\n" +
+                              FailureLine(InstallPath("corvanta.ini"), ERROR_PATH_NOT_FOUND));
     DismissMessageBox(box);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(tool_->window()) != FALSE; }, 3000));
+    ExpectStillOpen();
     PostMessageA(tool_->window(), WM_CLOSE, 0, 0);
     ExpectExitZero();
     EXPECT_EQ(ReadFileBytes(folder), bytes);

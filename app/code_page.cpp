@@ -1,0 +1,32 @@
+// Conversions through the system's ANSI code page.
+#include "app/code_page.h"
+
+#include <windows.h>
+
+namespace sorelune {
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
+    return wide;
+}
+
+std::optional<std::string> NarrowExactly(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr,
+                                           &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, &narrow[0], length, nullptr, &usedDefault);
+    // Also proven by the way back, so that no mapping short of exact slips through.
+    if (usedDefault || Widen(narrow) != text) return std::nullopt;
+    return narrow;
+}
+
+}  // namespace sorelune

@@ -1,0 +1,166 @@
+// SaveSettings on a throwaway folder, through the real file and profile functions.
+#include "settings_store/settings_save.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+
+namespace sorelune {
+namespace {
+
+const char kSettingsText[] =
+    "; main program\r\n[upload]\r\nServer=10.0.0.5\r\n[settings]\r\nCopyPath=D:\\old\r\nKeepDays=30\r\n"
+    "DevLogFlag=1\r\n[network]\r\nPort=9000\r\n";
+const char kCorvantaText[] = "[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=0\r\n";
+
+// In the order of the key table: CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag.
+SettingValues NewValues() { return {"D:\\new", "60", "2", "4", "0", "1", "0"}; }
+
+class SettingsSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.Write("settings.ini", kSettingsText);
+        folder.Write("corvanta.ini", kCorvantaText);
+    }
+    std::string Bytes(const char* file) const { return ReadFileBytes(folder.path() + file); }
+    // Every file in the folder: staged copies must not outlive a save.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA((folder.path() + "*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+        return names;
+    }
+    void ExpectUntouched() const {
+        EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
+        EXPECT_EQ(Bytes("corvanta.ini"), kCorvantaText);
+    }
+
+    TempFolder folder;
+    SettingsStore store{folder.path()};
+};
+
+TEST_F(SettingsSaveTest, SavesTheSevenKeysIntoTheirFilesAndKeepsTheRest) {
+    const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+    EXPECT_TRUE(answer.saved());
+    const struct {
+        const char* file;
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"settings.ini", "CopyPath", "D:\\new"}, {"settings.ini", "ReserveSpace", "60"},
+        {"settings.ini", "CopyParalls", "2"},    {"settings.ini", "DevLogFlag", "0"},
+        {"corvanta.ini", "DevCount", "4"},       {"corvanta.ini", "AutoOverlay", "0"},
+        {"corvanta.ini", "HuntPortFlag", "1"},   {"settings.ini", "KeepDays", "30"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(store.ReadSetting(e.file, e.key), e.value) << e.key;
+    const std::string settings = Bytes("settings.ini");
+    for (const char* line : {"; main program", "Server=10.0.0.5", "Port=9000"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+TEST_F(SettingsSaveTest, CreatesMissingFiles) {
+    DeleteFileA((folder.path() + "settings.ini").c_str());
+    DeleteFileA((folder.path() + "corvanta.ini").c_str());
+    EXPECT_TRUE(SaveSettings(store, {"", "", "", "", "0", "0", "0"}, {}).saved());
+    EXPECT_NE(Bytes("settings.ini").find("CopyPath="), std::string::npos);
+    EXPECT_EQ(store.ReadSetting(kCorvantaIni, "AutoOverlay"), "0");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+TEST_F(SettingsSaveTest, WritesNothingForAValueItCannotHoldOrAFileThatWasNotRead) {
+    SettingValues values = NewValues();
+    values[0].reset();
+    values[3].reset();
+    SaveAnswer answer = SaveSettings(store, values, {});
+    EXPECT_EQ(answer.unsavable, (std::vector<SettingKey>{SettingKey::CopyPath, SettingKey::DevCount}));
+    EXPECT_TRUE(answer.files.empty());
+    ExpectUntouched();
+
+    answer = SaveSettings(store, NewValues(), {kCorvantaIni});
+    ASSERT_EQ(answer.files.size(), 1u);
+    EXPECT_EQ(answer.files[0].path, store.PathOf(kCorvantaIni));
+    EXPECT_TRUE(answer.files[0].unreadAtLoad);
+    ExpectUntouched();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+TEST_F(SettingsSaveTest, BothFilesOrNeither) {
+    const std::string corvanta = folder.path() + "corvanta.ini";
+    const struct {
+        const char* name;
+        void (*cause)(const std::string& path);
+        void (*mend)(const std::string& path);
+        DWORD error;
+    } cases[] = {
+        {"a folder where the file should be",
+         [](const std::string& p) {
+             DeleteFileA(p.c_str());
+             CreateDirectoryA(p.c_str(), nullptr);
+         },
+         [](const std::string& p) {
+             RemoveDirectoryA(p.c_str());
+             WriteFileBytes(p, kCorvantaText);
+         },
+         ERROR_ACCESS_DENIED},
+        {"a read-only file", [](const std::string& p) { SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY); },
+         [](const std::string& p) { SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL); }, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.cause(corvanta);
+        const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+        ASSERT_EQ(answer.files.size(), 1u);
+        EXPECT_EQ(answer.files[0].path, corvanta);
+        EXPECT_EQ(answer.files[0].error, c.error);
+        EXPECT_FALSE(answer.files[0].unreadAtLoad);
+        EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
+        c.mend(corvanta);
+        EXPECT_EQ(Bytes("corvanta.ini"), kCorvantaText);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+    }
+}
+
+TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramStaysAsItWas) {
+    // A reader that does not share deleting: the file cannot be replaced, so neither is.
+    HANDLE held = CreateFileA((folder.path() + "settings.ini").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+    CloseHandle(held);
+    ASSERT_EQ(answer.files.size(), 1u);
+    EXPECT_EQ(answer.files[0].path, store.PathOf(kSettingsIni));
+    EXPECT_EQ(answer.files[0].error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ExpectUntouched();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
+    // A line break would make a key of its own: the copy does not hold what was written.
+    SettingValues values = NewValues();
+    values[0] = "D:\\x\r\nAutoOverlay=1";
+    const SaveAnswer answer = SaveSettings(store, values, {});
+    ASSERT_EQ(answer.files.size(), 1u);
+    EXPECT_EQ(answer.files[0].path, store.PathOf(kSettingsIni));
+    EXPECT_EQ(answer.files[0].error, 0u);
+    ExpectUntouched();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+TEST_F(SettingsSaveTest, ACopyLeftUnderItsStagedNameNeitherBlocksNorCounts) {
+    const std::string stale = folder.Write(StagedNameOf(kSettingsIni).c_str(), "[settings]\r\nCopyPath=stale\r\n");
+    SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+}  // namespace
+}  // namespace sorelune
