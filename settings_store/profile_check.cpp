@@ -142,6 +142,17 @@ std::wstring ReaderForm(const std::wstring& value) {
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return Folded(a) == Folded(b); }
 
+bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstring& staged) {
+    const auto endsWith = [](const std::wstring& text, const wchar_t* end) {
+        const std::size_t length = std::char_traits<wchar_t>::length(end);
+        return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+    };
+    const auto endsWithLineEnd = [&](const std::wstring& text) { return endsWith(text, L"\n") || endsWith(text, L"\r"); };
+    if (hadOriginal && endsWith(original, L"\r\n")) return endsWith(staged, L"\r\n");
+    if (!hadOriginal || original.empty() || endsWithLineEnd(original)) return endsWithLineEnd(staged);
+    return true;
+}
+
 bool KeepsTheRest(const ProfileView& original, const ProfileView& staged, const std::wstring& section,
                   const std::vector<std::wstring>& written) {
     // The writer adds the section when the original lacks it.

@@ -37,6 +37,13 @@ std::wstring ReaderForm(const std::wstring& value);
 // ASCII case-insensitive equality, the way section and key names match.
 bool SameName(const std::wstring& a, const std::wstring& b);
 
+// True when a staged copy's text ends as whole as its original's: with a
+// line end after its last line when the original had one there, or when
+// there was no original or an empty one (the writer ends every line it writes). A write cut
+// short by a full disk may lose no more than those last bytes, which the
+// reader would not miss.
+bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstring& staged);
+
 // True when `staged` holds every section, entry and comment line of
 // `original` besides the first entry of each of `written` in `section`,
 // which it must hold instead, and nothing more.

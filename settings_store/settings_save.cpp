@@ -57,9 +57,10 @@ DWORD SectionEntries(const wchar_t* section, wchar_t* buffer, DWORD size, const 
     return GetPrivateProfileSectionW(section, buffer, size, path);
 }
 
-// What the reader shows of a file whose raw bytes are `bytes`. No list it
+// What the reader shows of a file whose raw bytes are `bytes` (`text` when
+// decoded). No list it
 // returns is longer than the file, so the first buffer fits.
-ProfileView ViewOf(const std::wstring& path, const std::string& bytes) {
+ProfileView ViewOf(const std::wstring& path, const std::string& bytes, const std::wstring& text) {
     ProfileView view;
     if (bytes.empty()) return view;
     const std::size_t firstSize = bytes.size() + 16;
@@ -73,7 +74,7 @@ ProfileView ViewOf(const std::wstring& path, const std::string& bytes) {
     for (const std::wstring& name : names) {
         view.entries.emplace_back(name, SplitNulList(ReadList(firstSize, SectionEntries, name.c_str(), path)));
     }
-    view.comments = CommentLines(DecodeProfileText(bytes));
+    view.comments = CommentLines(text);
     return view;
 }
 
@@ -131,7 +132,6 @@ public:
         if (failed_) return;
         DWORD why = 0;
         if (!store_.WriteSetting(stagedName_.c_str(), key, value, &why)) return Fail(why);
-        if (why != 0) complaint_ = why;
         written_.emplace_back(Widen(key), Widen(value));
     }
 
@@ -148,16 +148,21 @@ public:
         if (hadOriginal_ && !ReadAll(original_, &before, &why)) return Fail(why);
         if (!ReadAll(staged_, &after, &why)) return Fail(why);
 
-        // A short write that the writer took for a whole one shows here. Its
-        // only reason is what the writer left behind on the way, if anything.
+        // A short write that the writer took for a whole one shows here, and
+        // only here: the system gave no reason for it (a disk that filled up
+        // writes what fits and calls it done), so none is reported.
         const std::size_t firstSize = std::max(before.size(), after.size()) + 16;
         std::vector<std::wstring> keys;
         for (const auto& [key, value] : written_) {
-            if (ReaderForm(ReadValue(staged_, key, firstSize)) != ReaderForm(value)) return Fail(complaint_);
+            if (ReaderForm(ReadValue(staged_, key, firstSize)) != ReaderForm(value)) return Fail(0);
             keys.push_back(key);
         }
-        if (!KeepsTheRest(ViewOf(original_, before), ViewOf(staged_, after), Widen(kSection), keys)) {
-            return Fail(complaint_);
+        const std::wstring beforeText = DecodeProfileText(before);
+        const std::wstring afterText = DecodeProfileText(after);
+        if (!EndsWhole(beforeText, hadOriginal_, afterText) ||
+            !KeepsTheRest(ViewOf(original_, before, beforeText), ViewOf(staged_, after, afterText), Widen(kSection),
+                          keys)) {
+            return Fail(0);
         }
     }
 
@@ -201,7 +206,6 @@ private:
     bool placed_ = false;
     bool failed_ = false;
     DWORD error_ = 0;
-    DWORD complaint_ = 0;
     std::vector<std::pair<std::wstring, std::wstring>> written_;
 };
 

@@ -20,7 +20,7 @@ struct FileProblem {
     // for it are not the stored ones.
     bool unreadAtLoad = false;
     // What the system said went wrong, or 0 when it said nothing (a staged
-    // copy that did not read back as written).
+    // copy that did not read back as written: a short write looks so).
     DWORD error = 0;
 };
 

@@ -56,11 +56,7 @@ bool SettingsStore::WriteSetting(const char* file, const char* key, const std::s
     SetLastError(ERROR_SUCCESS);
     const bool taken = WritePrivateProfileStringW(section.c_str(), wideKey.c_str(), wideValue.c_str(), path.c_str()) !=
                        FALSE;
-    const DWORD reported = GetLastError();
-    if (error) {
-        const bool diskFull = reported == ERROR_DISK_FULL || reported == ERROR_HANDLE_DISK_FULL;
-        *error = !taken ? reported : diskFull ? reported : ERROR_SUCCESS;
-    }
+    if (error) *error = taken ? ERROR_SUCCESS : GetLastError();
     return taken;
 }
 

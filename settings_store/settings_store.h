@@ -32,10 +32,8 @@ public:
     std::string ReadSetting(const char* file, const char* key) const;
 
     // Replaces one key, creating file and section if needed; an empty value
-    // keeps the key with nothing after '='. True when the platform took it.
-    // `error` gets the system's reason when it did not; when it did, what
-    // the writer left behind on the way (a full disk that it did not
-    // report, seen with a cut file), else 0.
+    // keeps the key with nothing after '='. True when the platform took it;
+    // else `error` gets the system's reason (0 when it gave none).
     bool WriteSetting(const char* file, const char* key, const std::string& value, DWORD* error = nullptr) const;
 
 private:
