@@ -90,19 +90,13 @@ std::vector<std::wstring> SplitNulList(const std::wstring& list) {
 
 std::wstring DecodeProfileText(const std::string& bytes) {
     const auto startsWith = [&](const char* bom, std::size_t length) { return bytes.compare(0, length, bom) == 0; };
-    if (startsWith("\xFF\xFE", 2)) {
+    const bool bigEndian = startsWith("\xFE\xFF", 2);
+    if (bigEndian || startsWith("\xFF\xFE", 2)) {
         std::wstring text((bytes.size() - 2) / 2, L'\0');
         for (std::size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
-                                           static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
-        }
-        return text;
-    }
-    if (startsWith("\xFE\xFF", 2)) {
-        std::wstring text((bytes.size() - 2) / 2, L'\0');
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) << 8 |
-                                           static_cast<unsigned char>(bytes[3 + 2 * i]));
+            const unsigned first = static_cast<unsigned char>(bytes[2 + 2 * i]);
+            const unsigned second = static_cast<unsigned char>(bytes[3 + 2 * i]);
+            text[i] = static_cast<wchar_t>(bigEndian ? first << 8 | second : second << 8 | first);
         }
         return text;
     }

@@ -84,25 +84,21 @@ HWND ConfirmFixture::Confirm(bool bySpace) {
     return box;
 }
 
-void ConfirmFixture::ExpectSuccessBox(HWND box) const {
+void ConfirmFixture::ExpectBox(HWND box, const char* caption, const std::string& text, bool icon) const {
     const MessageBoxView view = ReadMessageBox(box);
-    EXPECT_EQ(view.caption, kSavedCaption);
-    EXPECT_EQ(view.text, kSavedText);
-    EXPECT_FALSE(view.hasIcon);
+    EXPECT_EQ(view.caption, caption);
+    EXPECT_EQ(view.text, text);
+    EXPECT_EQ(view.hasIcon, icon);
     EXPECT_EQ(view.buttons, 1);
     EXPECT_EQ(view.owner, nullptr);
     // Task-modal: the settings window takes no input while the box is up.
     EXPECT_FALSE(IsWindowEnabled(tool_->window()));
 }
 
+void ConfirmFixture::ExpectSuccessBox(HWND box) const { ExpectBox(box, kSavedCaption, kSavedText, false); }
+
 void ConfirmFixture::ExpectFailureBox(HWND box, const std::string& text) const {
-    const MessageBoxView view = ReadMessageBox(box);
-    EXPECT_EQ(view.caption, kSaveFailedCaption);
-    EXPECT_EQ(view.text, text);
-    EXPECT_TRUE(view.hasIcon);
-    EXPECT_EQ(view.buttons, 1);
-    EXPECT_EQ(view.owner, nullptr);
-    EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+    ExpectBox(box, kSaveFailedCaption, text, true);
 }
 
 void ConfirmFixture::ExpectStillOpen() const {

@@ -53,6 +53,9 @@ protected:
     void ExpectStillOpen() const;
     void ExpectExitZero() const;
 
+    // A message box of the tool's with one button and no owner.
+    void ExpectBox(HWND box, const char* caption, const std::string& text, bool icon) const;
+
     StandIns standIns_;
     std::unique_ptr<Tool> tool_;
 };
