@@ -23,6 +23,7 @@
 #include "settings_store/settings_store.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
@@ -461,10 +462,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return argc % 2 == 1 && options.runs > 0 && options.warmup >= 0;
 }
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+std::string Env(const char* name) { return EnvironmentValue(name); }
 
 int Fail(const std::string& what) {
     std::fprintf(stderr, "bench: %s\n", what.c_str());

@@ -1,10 +1,10 @@
 // The end-to-end driver: plain Win32 calls from a separate process.
 #include "tests/e2e/driver.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "app/app_state.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/control_ids.h"
 
@@ -34,8 +34,8 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs)
 namespace {
 
 std::string ToolPath() {
-    const char* path = std::getenv("SORELUNE_EXE");
-    return path ? path : "sorelune.exe";
+    const std::string path = EnvironmentValue("SORELUNE_EXE");
+    return path.empty() ? "sorelune.exe" : path;
 }
 
 struct FindData {

@@ -9,6 +9,7 @@
 
 #include "process/process_name.h"
 #include "tests/e2e/driver.h"
+#include "tests/support/environment.h"
 
 namespace sorelune::e2e {
 
@@ -41,10 +42,7 @@ namespace {
 // Every name a stand-in runs under in the tests.
 const char* const kStandInNames[] = {"corvanta.exe", "xcorvanta.exe", "corvanta.exe.old.exe"};
 
-std::string StandInPath(const char* variable) {
-    const char* path = std::getenv(variable);
-    return path ? path : "";
-}
+std::string StandInPath(const char* variable) { return EnvironmentValue(variable); }
 
 }  // namespace
 
