@@ -23,6 +23,7 @@
 #include "settings_store/settings_store.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
+#include "tests/e2e/this_machine.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/confirm.h"
@@ -616,6 +617,7 @@ int Run(const Options& options) {
 }  // namespace sorelune::bench
 
 int main(int argc, char** argv) {
+    if (const int refused = sorelune::e2e::RefuseUnlessMayTouch()) return refused;
     sorelune::bench::Options options;
     if (!sorelune::bench::ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: sorelune_bench [--runs N] [--warmup N] [--json PATH]\n");

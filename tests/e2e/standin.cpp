@@ -9,6 +9,7 @@
 
 #include "process/process_name.h"
 #include "tests/e2e/driver.h"
+#include "tests/e2e/this_machine.h"
 #include "tests/support/environment.h"
 
 namespace sorelune::e2e {
@@ -107,6 +108,7 @@ std::vector<StandInRecord> StandIns::StartedElsewhere() const {
 }
 
 void StandIns::EndAll() {
+    ExitUnlessMayTouch();  // it ends every process of the main program's name
     for (const char* name : kStandInNames) {
         for (DWORD pid : ProcessesNamed(name)) {
             UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
