@@ -39,8 +39,8 @@ std::string ChangedFiles(const std::map<std::string, std::string>& before,
         const auto now = after.find(name);
         if (now == after.end() || now->second != bytes) changed += " " + name;
     }
-    for (const auto& [name, bytes] : after) {
-        if (before.count(name) == 0) changed += " " + name;
+    for (const auto& file : after) {
+        if (before.count(file.first) == 0) changed += " " + file.first;
     }
     return changed;
 }
@@ -59,13 +59,14 @@ std::vector<std::string> GuardedPrograms() {
 }
 
 struct Finished {
+    bool started = false;
     bool ended = false;
     DWORD exitCode = 0;
     std::string output;  // stdout and stderr together
 };
 
 // Runs the program with the given variables set (an empty value removes
-// one) and reads what it writes until it ends or 60 s have passed.
+// one) and reads what it writes until it ends or 30 s have passed.
 Finished RunWith(const std::string& path, const std::map<std::string, std::string>& variables) {
     Finished run;
     std::map<std::string, std::string> saved;
@@ -92,10 +93,11 @@ Finished RunWith(const std::string& path, const std::map<std::string, std::strin
     for (const auto& [name, value] : saved) SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
     writer.reset();
     if (!started) return run;
+    run.started = true;
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
 
-    const ULONGLONG end = GetTickCount64() + 60000;
+    const ULONGLONG end = GetTickCount64() + 30000;
     for (;;) {
         DWORD waiting = 0;
         while (PeekNamedPipe(reader.get(), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
@@ -136,7 +138,8 @@ TEST(Guard, OnWindowsItselfEveryEndToEndProgramRefusesBeforeTouchingAnything) {
         SCOPED_TRACE(program);
         // As on a Windows machine where the variable was never set.
         const Finished run = RunWith(program, {{kAsIfOnWindowsVariable, "1"}, {kThisMachineVariable, ""}});
-        EXPECT_TRUE(run.ended) << "it did not end within a minute";
+        ASSERT_TRUE(run.started) << "cannot start it";
+        EXPECT_TRUE(run.ended) << "it did not end within 30 s";
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(kRefusedExitCode)) << run.output;
         EXPECT_NE(run.output.find("not run"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(std::string(kThisMachineVariable) + "=1"), std::string::npos) << run.output;
