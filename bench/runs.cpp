@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "process/main_program.h"
-#include "process/unique_handle.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_store.h"
 #include "tests/e2e/driver.h"
