@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/confirm_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
@@ -38,7 +39,7 @@ bool HasLine(const char* file, const std::string& wanted) {
 
 // The folder of the tool's exe, as a current directory reads.
 std::string ToolFolder() {
-    std::string exe = getenv("SORELUNE_EXE");
+    const std::string exe = EnvironmentValue("SORELUNE_EXE");
     return exe.substr(0, exe.rfind('\\'));
 }
 

@@ -1,16 +1,21 @@
 // The end-to-end driver: plain Win32 calls from a separate process.
 #include "tests/e2e/driver.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "app/app_state.h"
+#include "tests/e2e/this_machine.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/control_ids.h"
 
 namespace sorelune::e2e {
 
-std::string InstallPath(const char* file) { return std::string(kInstallDir) + file; }
+std::string InstallPath(const char* file) {
+    // Every test that touches the install folder names it through here.
+    ExitUnlessMayTouch();
+    return std::string(kInstallDir) + file;
+}
 
 void ResetInstallDir() {
     RemoveTree(InstallPath());
@@ -34,8 +39,8 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs)
 namespace {
 
 std::string ToolPath() {
-    const char* path = std::getenv("SORELUNE_EXE");
-    return path ? path : "sorelune.exe";
+    const std::string path = EnvironmentValue("SORELUNE_EXE");
+    return path.empty() ? "sorelune.exe" : path;
 }
 
 struct FindData {
@@ -66,6 +71,7 @@ HWND FindWindowOf(DWORD pid, const char* className) {
 }  // namespace
 
 Tool::Tool(const std::string& workingDir, const std::string& exePath) {
+    ExitUnlessMayTouch();  // the tool writes the install folder and ends the main program
     const std::string path = exePath.empty() ? ToolPath() : exePath;
     std::string commandLine = "\"" + path + "\"";
     STARTUPINFOA startup = {};

@@ -9,6 +9,8 @@
 
 #include "process/process_name.h"
 #include "tests/e2e/driver.h"
+#include "tests/e2e/this_machine.h"
+#include "tests/support/environment.h"
 
 namespace sorelune::e2e {
 
@@ -41,10 +43,7 @@ namespace {
 // Every name a stand-in runs under in the tests.
 const char* const kStandInNames[] = {"corvanta.exe", "xcorvanta.exe", "corvanta.exe.old.exe"};
 
-std::string StandInPath(const char* variable) {
-    const char* path = std::getenv(variable);
-    return path ? path : "";
-}
+std::string StandInPath(const char* variable) { return EnvironmentValue(variable); }
 
 }  // namespace
 
@@ -109,6 +108,7 @@ std::vector<StandInRecord> StandIns::StartedElsewhere() const {
 }
 
 void StandIns::EndAll() {
+    ExitUnlessMayTouch();  // it ends every process of the main program's name
     for (const char* name : kStandInNames) {
         for (DWORD pid : ProcessesNamed(name)) {
             UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));

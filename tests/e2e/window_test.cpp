@@ -2,13 +2,13 @@
 // where, how the keyboard moves through it, and how it closes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/driver.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/control_ids.h"
 
@@ -151,7 +151,7 @@ TEST_F(WindowTest, FrameIsCentredFixedAndCarriesItsCaption) {
 // Under Wine a window's icons cannot be asked for from another process, so
 // the resources behind them are checked in the executable itself.
 TEST(Executable, CarriesIconManifestAndVersion) {
-    HMODULE exe = LoadLibraryExA(getenv("SORELUNE_EXE"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE exe = LoadLibraryExA(EnvironmentValue("SORELUNE_EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
     EXPECT_NE(FindResourceA(exe, MAKEINTRESOURCEA(1), RT_GROUP_ICON), nullptr);
     EXPECT_NE(FindResourceA(exe, MAKEINTRESOURCEA(1), RT_VERSION), nullptr);

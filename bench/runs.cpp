@@ -1,0 +1,199 @@
+// The timed runs, on the tests' driver and stand-in.
+#include "bench/runs.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "process/main_program.h"
+#include "settings_store/setting_keys.h"
+#include "settings_store/settings_store.h"
+#include "tests/e2e/driver.h"
+#include "ui/confirm.h"
+#include "ui/control_ids.h"
+#include "ui/layout.h"
+
+namespace sorelune::bench {
+
+using e2e::InstallPath;
+using e2e::Tool;
+
+namespace {
+
+// ---- clocks
+
+double NowMs() {
+    static const double perMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / perMs;
+}
+
+unsigned long long Ticks(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The clock the stand-in stamps its record with, and processes their start
+// and end with: 100 ns units since 1601.
+unsigned long long SystemNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return Ticks(now);
+}
+
+double MsBetween(unsigned long long from, unsigned long long to) {
+    return (static_cast<double>(to) - static_cast<double>(from)) / 10000.0;
+}
+
+// ---- the stored values
+
+struct StoredValue {
+    SettingKey key;
+    const char* value;
+};
+
+const StoredValue kStored[] = {
+    {SettingKey::CopyPath, "D:\\采集数据\\2026"}, {SettingKey::ReserveSpace, "50"}, {SettingKey::CopyParalls, "4"},
+    {SettingKey::DevLogFlag, "1"},                {SettingKey::DevCount, "8"},      {SettingKey::AutoOverlay, "1"},
+    {SettingKey::HuntPortFlag, "0"},
+};
+
+// About 1 MiB per file for the growth figure.
+
+// One INI file with its keys of kStored in [settings], after `padding`
+// bytes of sections that belong to the main program and not to the tool.
+std::string IniFile(const char* file, std::size_t padding) {
+    std::string text;
+    for (int section = 0; text.size() < padding; ++section) {
+        const std::string n = std::to_string(section);
+        text += "[channel" + n + "]\r\n";
+        for (int key = 0; key < 8; ++key) {
+            text += "Param" + std::to_string(key) + "=value " + std::to_string(key) + " of channel " + n + "\r\n";
+        }
+    }
+    text += "[settings]\r\n";
+    for (const StoredValue& stored : kStored) {
+        const SettingInfo& setting = SettingOf(stored.key);
+        if (std::strcmp(setting.file, file) == 0) text += std::string(setting.key) + "=" + stored.value + "\r\n";
+    }
+    return text;
+}
+
+
+bool ShowsStoredValues(const Tool& tool) {
+    for (const StoredValue& stored : kStored) {
+        HWND control = tool.Control(ControlFor(stored.key)->id);
+        const bool shown = SettingOf(stored.key).isFlag ? e2e::IsCheckedBox(control) == FlagIsOn(stored.value)
+                                                        : e2e::TextOf(control) == stored.value;
+        if (!shown) return false;
+    }
+    return true;
+}
+
+unsigned long long ProcessTime(HANDLE process, bool exit) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return Ticks(exit ? exited : created);
+}
+
+unsigned long long RecordTime(const e2e::StandInRecord& record, const char* key) {
+    const auto found = record.find(key);
+    return found == record.end() ? 0 : std::strtoull(found->second.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+void WriteStoredFiles(std::size_t padding) {
+    for (const char* file : {kSettingsIni, kCorvantaIni}) {
+        const std::string bytes = IniFile(file, padding > 256 ? padding - 256 : 0);
+        e2e::WriteInstallFile(file, bytes);
+    }
+}
+
+StartRun TimeStart(const std::string& exe, bool withValues) {
+    StartRun run;
+    const double begin = NowMs();
+    Tool tool("C:\\windows", exe);
+    if (!tool.started()) return run;
+    double shown = 0;
+    const bool ready = e2e::WaitUntil(
+        [&] {
+            if (!tool.WaitForWindow(0)) return false;
+            shown = NowMs();
+            return !withValues || ShowsStoredValues(tool);
+        },
+        10000, 1);
+    if (!ready) return run;
+    // Idle: its first paint is done and counted in the peak.
+    (void)WaitForInputIdle(tool.process(), 5000);
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    if (!GetProcessMemoryInfo(tool.process(), &memory, sizeof(memory))) return run;
+    PostMessageA(tool.window(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    if (!tool.WaitForExit(&code) || code != 0) return run;
+    run.ok = true;
+    run.ms = shown - begin;
+    run.peakBytes = static_cast<double>(memory.PeakWorkingSetSize);
+    return run;
+}
+
+
+double TimeOneRead() {
+    const SettingsStore store(InstallPath());
+    const double begin = NowMs();
+    const std::string value = store.ReadSetting(kSettingsIni, SettingOf(kStored[0].key).key);
+    const double ms = NowMs() - begin;
+    return value == kStored[0].value ? ms : -1;
+}
+
+CloseRun TimeConfirmToClose(e2e::StandIns& standIns) {
+    CloseRun run;
+    standIns.EndAll();
+    WriteStoredFiles(0);
+    const DWORD old = standIns.Start(InstallPath(kMainProgramExe));
+    if (old == 0) return run;
+    Tool tool;
+    if (!tool.WaitForWindow()) return run;
+    HWND button = tool.Control(IDC_BUTTON_CONFIRM);
+    PostMessageA(tool.window(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CONFIRM, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    HWND box = tool.WaitForMessageBox();
+    if (!box || e2e::TextOf(box) != kSavedCaption) return run;
+
+    // Posted, not clicked: the time of the input's way through the X server
+    // belongs to neither the tool nor the platform's floor.
+    const unsigned long long dismissed = SystemNow();
+    const double begin = NowMs();
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    DWORD code = 1;
+    if (!tool.WaitForExit(&code) || code != 0) return run;
+    run.total = NowMs() - begin;
+
+    const std::vector<e2e::StandInRecord> started = standIns.StartedElsewhere();
+    if (started.size() != 1) return run;
+    const DWORD pid = static_cast<DWORD>(RecordTime(started[0], "pid"));
+    UniqueHandle fresh(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!fresh) return run;
+    const unsigned long long stamps[] = {ProcessTime(standIns.Process(old), true), ProcessTime(fresh.get(), false),
+                                         RecordTime(started[0], "started"), RecordTime(started[0], "loopEntered"),
+                                         ProcessTime(tool.process(), true)};
+    for (unsigned long long stamp : stamps) {
+        if (stamp == 0) return run;
+    }
+    run.oldGone = MsBetween(dismissed, stamps[0]);
+    run.newCreated = MsBetween(dismissed, stamps[1]);
+    run.newStarted = MsBetween(dismissed, stamps[2]);
+    run.newReady = MsBetween(dismissed, stamps[3]);
+    run.toolGone = MsBetween(dismissed, stamps[4]);
+    run.ok = true;
+    return run;
+}
+
+}  // namespace sorelune::bench

@@ -1,0 +1,50 @@
+// Starting the programs and timing them: start-up until the window shows
+// the stored values, one profile read, and confirm to close.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tests/e2e/standin.h"
+
+namespace sorelune::bench {
+
+// About 1 MiB per file for the growth figure.
+constexpr std::size_t kPaddedSize = std::size_t{1} << 20;
+
+// Both INI files with the stored values, after about `padding` bytes of
+// sections that belong to the main program and not to the tool.
+void WriteStoredFiles(std::size_t padding);
+
+struct StartRun {
+    bool ok = false;
+    double ms = 0;
+    double peakBytes = 0;
+};
+
+// From CreateProcess until the window is visible, and for the tool holds
+// the stored values; then the peak working set once it is idle, and a close.
+StartRun TimeStart(const std::string& exe, bool withValues);
+
+// One ReadSetting from a padded file in this process: what the platform's
+// profile reader costs for each of the tool's seven reads.
+// -1 when the stored value is not what it read.
+double TimeOneRead();
+
+// Milliseconds after the success box was dismissed, from the system clock,
+// except `total`, which the performance counter times.
+struct CloseRun {
+    bool ok = false;
+    double total = 0;
+    double oldGone = 0;     // the running main program has ended
+    double newCreated = 0;  // the tool has created the new one
+    double newStarted = 0;  // its WinMain runs
+    double newReady = 0;    // it enters its message loop
+    double toolGone = 0;
+};
+
+// One confirm of the tool against a running stand-in, from the dismissal
+// of the success box until the tool has ended.
+CloseRun TimeConfirmToClose(e2e::StandIns& standIns);
+
+}  // namespace sorelune::bench
