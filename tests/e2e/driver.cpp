@@ -125,15 +125,73 @@ bool Tool::Activate() const {
         5000);
 }
 
-std::string TextOf(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return "<hung>";
+namespace {
+
+// The largest reply buffer handed to one cross-process WM_GETTEXT: well
+// below the 1 MiB at which Wine 10 fails the receiver's GetMessage.
+constexpr std::size_t kLongestDirectRead = 256 * 1024;
+
+std::string DirectTextOf(HWND window, std::size_t length) {
     // The ANSI length may be reported larger than the text; never smaller.
     std::vector<char> buffer(length * 2 + 2);
     DWORD_PTR copied = 0;
     SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                         5000, &copied);
     return std::string(buffer.data(), copied);
+}
+
+// The ANSI text on the clipboard, which is then emptied; false if there is none.
+bool TakeClipboardText(std::string* text) {
+    if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000)) return false;
+    bool got = false;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            // Bounded by the block, should its closing NUL be missing.
+            const SIZE_T size = GlobalSize(data);
+            std::size_t length = 0;
+            while (length < size && bytes[length] != '\0') ++length;
+            text->assign(bytes, length);
+            GlobalUnlock(data);
+            got = true;
+        }
+    }
+    EmptyClipboard();
+    CloseClipboard();
+    return got;
+}
+
+// An edit box's text by select all and WM_COPY, with its selection put back.
+std::string CopiedTextOf(HWND edit) {
+    DWORD start = 0, end = 0;
+    if (!SendMessageTimeoutA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end),
+                             SMTO_ABORTIFHUNG, 5000, nullptr)) {
+        return "<hung>";
+    }
+    const DWORD sequence = GetClipboardSequenceNumber();
+    SendMessageTimeoutA(edit, EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, 5000, nullptr);
+    const bool copied = SendMessageTimeoutA(edit, WM_COPY, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr) != 0;
+    SendMessageTimeoutA(edit, EM_SETSEL, start, end, SMTO_ABORTIFHUNG, 5000, nullptr);
+    std::string text;
+    if (!copied || GetClipboardSequenceNumber() == sequence || !TakeClipboardText(&text)) return "<not copied>";
+    return text;
+}
+
+}  // namespace
+
+std::size_t TextLengthOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return 0;
+    return length;
+}
+
+std::string TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return "<hung>";
+    if (length * 2 + 2 <= kLongestDirectRead) return DirectTextOf(window, length);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (lstrcmpiA(className, "Edit") != 0) return "<too long to read>";
+    return CopiedTextOf(window);
 }
 
 bool IsCheckedBox(HWND checkBox) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -59,8 +60,14 @@ private:
     HWND window_ = nullptr;
 };
 
-// Reads a window's text across processes without risking a hang.
+// Reads a window's text across processes without risking a hang. A text
+// too long for one WM_GETTEXT (Wine 10 crashes a receiver handed a reply
+// buffer of 1 MiB or more) is copied out of its edit box through the
+// clipboard instead, which selects the whole text for a moment: read such a
+// box only once what was typed into it has arrived (see TextLengthOf).
 std::string TextOf(HWND window);
+// What WM_GETTEXTLENGTH reports: never less than the text's length.
+std::size_t TextLengthOf(HWND window);
 bool IsCheckedBox(HWND checkBox);
 struct Box {
     int left, top, width, height;

@@ -265,7 +265,9 @@ TEST_F(HostileTest, ShowsWhatThePlatformReadsAndKeepsTheRestOfTheFiles) {
             PressKey(VK_END);
             TypeText(c.typedAtEnd);
             values[0] += Narrow(c.typedAtEnd);
-            EXPECT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == values[0]; }));
+            // A box this long is read whole only once every typed character is in.
+            HWND path = Control(IDC_EDIT_COPY_PATH);
+            EXPECT_TRUE(WaitUntil([&] { return TextLengthOf(path) >= values[0].size() && TextOf(path) == values[0]; }));
         }
         HWND box = Confirm();
         ExpectSuccessBox(box);
