@@ -67,6 +67,7 @@ struct Measured {
     std::vector<double> peakMiB[kKinds];
     std::vector<double> readMs;
     std::vector<CloseRun> closes;
+    std::vector<double> paddedSaveMs;
     ExeFacts exe;
 };
 
@@ -112,6 +113,14 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
                 return false;
             }
             if (i >= 0) m.closes.push_back(run);
+        }
+        for (int i = -options.warmup; i < options.runs; ++i) {
+            const CloseRun run = TimeConfirmToClose(standIns, kPaddedSize);
+            if (!run.ok) {
+                error = "a confirm run on 1 MiB files failed";
+                return false;
+            }
+            if (i >= 0) m.paddedSaveMs.push_back(run.save);
         }
     }
     e2e::ResetInstallDir();
@@ -162,6 +171,9 @@ int Run(const Options& options) {
           {"ratio", "ratio 1 MiB / small, per pair", growthRatio, 3},
           {"difference", "difference 1 MiB - small, per pair", Summarize(growthMs), 1},
           {"one_read_padded", "one ReadSetting from a 1 MiB file", Summarize(m.readMs), 1}}},
+        {"confirm_save_ms", "Confirm: click until the success box is up (both files saved)",
+         {{"save", "small files", Of(m.closes, [](const CloseRun& c) { return c.save; }), 1},
+          {"save_padded", "1 MiB files", Summarize(m.paddedSaveMs), 1}}},
         {"confirm_to_close_ms", "Confirm to close: success box dismissed until the tool has ended",
          {{"total", "total", Of(m.closes, [](const CloseRun& c) { return c.total; }), 1},
           {"old_gone", "  old main program gone", Of(m.closes, [](const CloseRun& c) { return c.oldGone; }), 1},

@@ -154,17 +154,20 @@ double TimeOneRead() {
     return value == kStored[0].value ? ms : -1;
 }
 
-CloseRun TimeConfirmToClose(e2e::StandIns& standIns) {
+CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding) {
     CloseRun run;
     standIns.EndAll();
-    WriteStoredFiles(0);
+    WriteStoredFiles(padding);
     const DWORD old = standIns.Start(InstallPath(kMainProgramExe));
     if (old == 0) return run;
     Tool tool;
     if (!tool.WaitForWindow()) return run;
     HWND button = tool.Control(IDC_BUTTON_CONFIRM);
+    const double clicked = NowMs();
     PostMessageA(tool.window(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CONFIRM, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    HWND box = tool.WaitForMessageBox();
+    HWND box = nullptr;
+    e2e::WaitUntil([&] { return (box = tool.WaitForMessageBox(0)) != nullptr; }, 120000, 1);
+    run.save = NowMs() - clicked;
     if (!box || e2e::TextOf(box) != kSavedCaption) return run;
 
     // Posted, not clicked: the time of the input's way through the X server

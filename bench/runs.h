@@ -32,9 +32,10 @@ StartRun TimeStart(const std::string& exe, bool withValues);
 double TimeOneRead();
 
 // Milliseconds after the success box was dismissed, from the system clock,
-// except `total`, which the performance counter times.
+// except `save` and `total`, which the performance counter times.
 struct CloseRun {
     bool ok = false;
+    double save = 0;  // the click until the success box is up: the save of both files
     double total = 0;
     double oldGone = 0;     // the running main program has ended
     double newCreated = 0;  // the tool has created the new one
@@ -43,8 +44,9 @@ struct CloseRun {
     double toolGone = 0;
 };
 
-// One confirm of the tool against a running stand-in, from the dismissal
-// of the success box until the tool has ended.
-CloseRun TimeConfirmToClose(e2e::StandIns& standIns);
+// One confirm of the tool against a running stand-in: the click until the
+// success box is up, and its dismissal until the tool has ended.
+// `padding` as for WriteStoredFiles.
+CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding = 0);
 
 }  // namespace sorelune::bench

@@ -38,28 +38,44 @@ std::wstring EntryForm(const std::wstring& entry) {
 std::wstring EntryKey(const std::wstring& entry) { return Trimmed(entry.substr(0, entry.find(L'='))); }
 
 const std::vector<std::wstring>* EntriesOf(const ProfileView& view, const std::wstring& name) {
+    const std::wstring folded = Folded(name);
     for (const auto& section : view.entries) {
-        if (SameName(section.first, name)) return &section.second;
+        if (section.first == folded) return &section.second;
     }
     return nullptr;
 }
 
+bool IsHeader(const std::wstring& line) { return line[0] == L'['; }
+
+// The end of the block of lines that starts at `begin`: the next header, or the end.
+std::size_t BlockEnd(const std::vector<std::wstring>& lines, std::size_t begin) {
+    std::size_t end = begin + 1;
+    while (end < lines.size() && !IsHeader(lines[end])) ++end;
+    return end;
+}
+
+bool SameLines(const std::vector<std::wstring>& a, std::size_t aBegin, std::size_t aEnd,
+               const std::vector<std::wstring>& b, std::size_t bBegin, std::size_t bEnd) {
+    return aEnd - aBegin == bEnd - bBegin && std::equal(a.begin() + aBegin, a.begin() + aEnd, b.begin() + bBegin);
+}
+
 // The entries of one section in their compared form, sorted, with the
-// first entry of each of `keys` taken out; `allFound` tells whether each
-// of them was there.
-std::vector<std::wstring> RestOf(const std::vector<std::wstring>* entries, const std::vector<std::wstring>& keys,
-                                 bool* allFound) {
+// first entry of each written key taken out. `kept` tells whether each of
+// them was there, with its value as written when `withValues`.
+std::vector<std::wstring> RestOf(const std::vector<std::wstring>* entries, const std::vector<WrittenValue>& written,
+                                 bool withValues, bool* kept) {
     std::vector<std::wstring> rest = entries ? *entries : std::vector<std::wstring>();
-    *allFound = true;
-    for (const std::wstring& key : keys) {
+    *kept = true;
+    for (const WrittenValue& w : written) {
         const auto found = std::find_if(rest.begin(), rest.end(), [&](const std::wstring& e) {
-            return e.find(L'=') != std::wstring::npos && SameName(EntryKey(e), key);
+            return e.find(L'=') != std::wstring::npos && SameName(EntryKey(e), w.key);
         });
         if (found == rest.end()) {
-            *allFound = false;
-        } else {
-            rest.erase(found);
+            *kept = false;
+            continue;
         }
+        if (withValues && ReaderForm(found->substr(found->find(L'=') + 1)) != ReaderForm(w.value)) *kept = false;
+        rest.erase(found);
     }
     for (std::wstring& entry : rest) entry = EntryForm(entry);
     std::sort(rest.begin(), rest.end());
@@ -112,18 +128,28 @@ std::wstring DecodeProfileText(const std::string& bytes) {
     return Widen(bytes);
 }
 
-std::vector<std::wstring> CommentLines(const std::wstring& text) {
+std::vector<std::wstring> ProfileLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
-        std::wstring line = text.substr(begin, end - begin);
-        line = Trimmed(line.substr(0, line.find(L'\0')));
-        if (!line.empty() && (line[0] == L';' || line[0] == L'#')) lines.push_back(line);
+        std::size_t last = std::find(text.begin() + begin, text.begin() + end, L'\0') - text.begin();
+        std::size_t first = begin;
+        while (first < last && IsBlank(text[first])) ++first;
+        while (last > first && IsBlank(text[last - 1])) --last;
+        if (last > first) lines.push_back(text.substr(first, last - first));
         begin = end + 1;
     }
     return lines;
+}
+
+std::vector<std::wstring> CommentLines(const std::vector<std::wstring>& lines) {
+    std::vector<std::wstring> comments;
+    for (const std::wstring& line : lines) {
+        if (line[0] == L';' || line[0] == L'#') comments.push_back(line);
+    }
+    return comments;
 }
 
 std::wstring ReaderForm(const std::wstring& value) {
@@ -136,6 +162,32 @@ std::wstring ReaderForm(const std::wstring& value) {
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return Folded(a) == Folded(b); }
 
+std::vector<std::wstring> DistinctSections(const std::vector<std::wstring>& sections) {
+    std::vector<std::wstring> names = {L""};
+    for (const std::wstring& name : sections) names.push_back(Folded(name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool DiffersOnlyInSection(const std::vector<std::wstring>& original, const std::vector<std::wstring>& staged,
+                          const std::wstring& section) {
+    const std::wstring header = L"[" + Folded(section) + L"]";
+    const auto firstOf = [&](const std::vector<std::wstring>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (IsHeader(lines[i]) && Folded(lines[i]) == header) return i;
+        }
+        return lines.size();
+    };
+    const std::size_t before = firstOf(original);
+    const std::size_t after = firstOf(staged);
+    if (after == staged.size() || !SameLines(original, 0, before, staged, 0, after)) return false;
+    // Without one in the original, the writer adds the section at the end.
+    if (before == original.size()) return BlockEnd(staged, after) == staged.size();
+    return SameLines(original, BlockEnd(original, before), original.size(), staged, BlockEnd(staged, after),
+                     staged.size());
+}
+
 bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstring& staged) {
     const auto endsWith = [](const std::wstring& text, const wchar_t* end) {
         const std::size_t length = std::char_traits<wchar_t>::length(end);
@@ -147,23 +199,24 @@ bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstrin
     return true;
 }
 
-bool KeepsTheRest(const ProfileView& original, const ProfileView& staged, const std::wstring& section,
-                  const std::vector<std::wstring>& written) {
-    // The writer adds the section when the original lacks it.
-    std::vector<std::wstring> expectedSections = original.sections;
-    const bool hadSection = std::any_of(original.sections.begin(), original.sections.end(),
-                                        [&](const std::wstring& name) { return SameName(name, section); });
-    if (!hadSection && !written.empty()) expectedSections.push_back(section);
-    if (SortedFolded(expectedSections) != SortedFolded(staged.sections)) return false;
+bool KeepsTheSections(const std::vector<std::wstring>& original, const std::vector<std::wstring>& staged,
+                      const std::wstring& section) {
+    std::vector<std::wstring> expected = original;
+    if (std::none_of(original.begin(), original.end(), [&](const std::wstring& name) { return SameName(name, section); })) {
+        expected.push_back(section);
+    }
+    return SortedFolded(expected) == SortedFolded(staged);
+}
 
-    std::vector<std::wstring> names = {L""};
-    names.insert(names.end(), staged.sections.begin(), staged.sections.end());
-    for (const std::wstring& name : names) {
-        const std::vector<std::wstring> keys = SameName(name, section) ? written : std::vector<std::wstring>();
+bool KeepsTheEntries(const ProfileView& original, const ProfileView& staged, const std::wstring& section,
+                     const std::vector<WrittenValue>& written) {
+    if (!written.empty() && !EntriesOf(staged, section)) return false;
+    for (const auto& read : staged.entries) {
+        const std::vector<WrittenValue> keys = SameName(read.first, section) ? written : std::vector<WrittenValue>();
         bool hadThem = false;  // the original need not have held the keys
         bool kept = false;
-        const std::vector<std::wstring> before = RestOf(EntriesOf(original, name), keys, &hadThem);
-        const std::vector<std::wstring> after = RestOf(EntriesOf(staged, name), keys, &kept);
+        const std::vector<std::wstring> before = RestOf(EntriesOf(original, read.first), keys, false, &hadThem);
+        const std::vector<std::wstring> after = RestOf(&read.second, keys, true, &kept);
         if (!kept || before != after) return false;
     }
 

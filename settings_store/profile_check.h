@@ -8,16 +8,20 @@
 
 namespace sorelune {
 
-// One INI file as the reader shows it.
+// What the check reads of one INI file.
 struct ProfileView {
-    // Section names as the reader lists them, in order, repeats included.
-    std::vector<std::wstring> sections;
-    // The entries ("key=value", or a line without '=') of each section as
-    // the reader lists them, for each name the reader tells apart, and for
-    // the lines before the first section (name L"").
+    // The entries ("key=value", or a line without '=') of the sections the
+    // check reads, as the reader lists them, by folded name (see
+    // DistinctSections); L"" holds the lines before the first section.
     std::vector<std::pair<std::wstring, std::vector<std::wstring>>> entries;
     // The comment lines of the raw text, trimmed: the reader does not list them.
     std::vector<std::wstring> comments;
+};
+
+// A key written into a staged copy, and its value.
+struct WrittenValue {
+    std::wstring key;
+    std::wstring value;
 };
 
 // The items of a list of NUL-terminated texts, as the profile calls fill one.
@@ -27,8 +31,12 @@ std::vector<std::wstring> SplitNulList(const std::wstring& list);
 // the ANSI code page, as the platform reads INI files.
 std::wstring DecodeProfileText(const std::string& bytes);
 
-// The lines of `text` that start with ';' or '#', trimmed, each cut at a NUL.
-std::vector<std::wstring> CommentLines(const std::wstring& text);
+// The lines of `text` as the reader takes them: trimmed, each cut at a NUL,
+// blank ones left out.
+std::vector<std::wstring> ProfileLines(const std::wstring& text);
+
+// Of such lines, those that start with ';' or '#'.
+std::vector<std::wstring> CommentLines(const std::vector<std::wstring>& lines);
 
 // A value as far as the reader tells values apart: blanks at its ends and
 // one pair of quotes around it are not part of it.
@@ -37,6 +45,19 @@ std::wstring ReaderForm(const std::wstring& value);
 // ASCII case-insensitive equality, the way section and key names match.
 bool SameName(const std::wstring& a, const std::wstring& b);
 
+// The names the reader tells apart among `sections`, ASCII case folded, and
+// L"" for the lines before the first section: sorted, each once.
+std::vector<std::wstring> DistinctSections(const std::vector<std::wstring>& sections);
+
+// True when two files' lines (see ProfileLines) are the same, block by
+// block (a line that starts with '[' starts a block), but for the first
+// block headed [section], and one such block that `staged` adds at its end
+// where `original` had none. Then every other section reads the same in
+// both, whatever the reader makes of the lines, and only `section` needs
+// reading through the platform.
+bool DiffersOnlyInSection(const std::vector<std::wstring>& original, const std::vector<std::wstring>& staged,
+                          const std::wstring& section);
+
 // True when a staged copy's text ends as whole as its original's: with a
 // line end after its last line when the original had one there, or when
 // there was no original or an empty one (the writer ends every line it writes). A write cut
@@ -44,10 +65,16 @@ bool SameName(const std::wstring& a, const std::wstring& b);
 // reader would not miss.
 bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstring& staged);
 
-// True when `staged` holds every section, entry and comment line of
-// `original` besides the first entry of each of `written` in `section`,
-// which it must hold instead, and nothing more.
-bool KeepsTheRest(const ProfileView& original, const ProfileView& staged, const std::wstring& section,
-                  const std::vector<std::wstring>& written);
+// True when the reader lists the same sections in both, and [section] in
+// `staged` also where `original` had none (the writer adds it).
+bool KeepsTheSections(const std::vector<std::wstring>& original, const std::vector<std::wstring>& staged,
+                      const std::wstring& section);
+
+// True when, in each section read, `staged` holds every entry of
+// `original` but the first of each written key in `section`, which it must
+// hold instead with the value as written (as far as the reader tells values
+// apart), and nothing more; and every comment line of `original`.
+bool KeepsTheEntries(const ProfileView& original, const ProfileView& staged, const std::wstring& section,
+                     const std::vector<WrittenValue>& written);
 
 }  // namespace sorelune

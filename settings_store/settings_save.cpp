@@ -57,35 +57,26 @@ DWORD SectionEntries(const wchar_t* section, wchar_t* buffer, DWORD size, const 
     return GetPrivateProfileSectionW(section, buffer, size, path);
 }
 
-// What the reader shows of a file whose raw bytes are `bytes` (`text` when
-// decoded). No list it
-// returns is longer than the file, so the first buffer fits.
-ProfileView ViewOf(const std::wstring& path, const std::string& bytes, const std::wstring& text) {
-    ProfileView view;
-    if (bytes.empty()) return view;
-    const std::size_t firstSize = bytes.size() + 16;
-    view.sections = SplitNulList(ReadList(firstSize, SectionNames, nullptr, path));
-    std::vector<std::wstring> names = {L""};
-    for (const std::wstring& name : view.sections) {
-        if (std::none_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); })) {
-            names.push_back(name);
-        }
-    }
-    for (const std::wstring& name : names) {
-        view.entries.emplace_back(name, SplitNulList(ReadList(firstSize, SectionEntries, name.c_str(), path)));
-    }
-    view.comments = CommentLines(text);
-    return view;
+// The section names the reader lists in a file of `bytes`. No list is
+// longer than the file, so the first buffer fits.
+std::vector<std::wstring> SectionsOf(const std::wstring& path, const std::string& bytes) {
+    if (bytes.empty()) return {};
+    return SplitNulList(ReadList(bytes.size() + 16, SectionNames, nullptr, path));
 }
 
-std::wstring ReadValue(const std::wstring& path, const std::wstring& key, std::size_t firstSize) {
-    const std::wstring section = Widen(kSection);
-    return ReadWithGrowingBuffer<std::wstring>(
-        [&](wchar_t* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer, static_cast<DWORD>(size),
-                                            path.c_str());
-        },
-        firstSize);
+// The entries the reader lists in each of the sections `names`. Most
+// sections are small and their buffers start so; that of [settings] may
+// hold a long value and starts at the file's size.
+std::vector<std::pair<std::wstring, std::vector<std::wstring>>> EntriesOf(const std::wstring& path,
+                                                                          const std::string& bytes,
+                                                                          const std::vector<std::wstring>& names) {
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> entries;
+    for (const std::wstring& name : names) {
+        const std::size_t firstSize = SameName(name, Widen(kSection)) ? bytes.size() + 16 : 4096;
+        entries.emplace_back(name, bytes.empty() ? std::vector<std::wstring>()
+                                                 : SplitNulList(ReadList(firstSize, SectionEntries, name.c_str(), path)));
+    }
+    return entries;
 }
 
 // One INI file through a save: its staged copy from being made to being
@@ -132,7 +123,7 @@ public:
         if (failed_) return;
         DWORD why = 0;
         if (!store_.WriteSetting(stagedName_.c_str(), key, value, &why)) return Fail(why);
-        written_.emplace_back(Widen(key), Widen(value));
+        written_.push_back({Widen(key), Widen(value)});
     }
 
     // On the disk, and reading back as written with everything else of the original kept.
@@ -151,19 +142,27 @@ public:
         // A short write that the writer took for a whole one shows here, and
         // only here: the system gave no reason for it (a disk that filled up
         // writes what fits and calls it done), so none is reported.
-        const std::size_t firstSize = std::max(before.size(), after.size()) + 16;
-        std::vector<std::wstring> keys;
-        for (const auto& [key, value] : written_) {
-            if (ReaderForm(ReadValue(staged_, key, firstSize)) != ReaderForm(value)) return Fail(0);
-            keys.push_back(key);
-        }
         const std::wstring beforeText = DecodeProfileText(before);
         const std::wstring afterText = DecodeProfileText(after);
-        if (!EndsWhole(beforeText, hadOriginal_, afterText) ||
-            !KeepsTheRest(ViewOf(original_, before, beforeText), ViewOf(staged_, after, afterText), Widen(kSection),
-                          keys)) {
-            return Fail(0);
+        if (!EndsWhole(beforeText, hadOriginal_, afterText)) return Fail(0);
+        // The reader passes over the whole file for each section it is asked
+        // for: where only [settings] differs line for line, it is the only
+        // one to read. Otherwise every section is.
+        const std::wstring section = Widen(kSection);  // lower case, as DistinctSections folds names
+        std::vector<std::wstring> names = {section};
+        const std::vector<std::wstring> beforeLines = ProfileLines(beforeText);
+        const std::vector<std::wstring> afterLines = ProfileLines(afterText);
+        if (!DiffersOnlyInSection(beforeLines, afterLines, section)) {
+            const std::vector<std::wstring> sections = SectionsOf(staged_, after);
+            if (!KeepsTheSections(SectionsOf(original_, before), sections, section)) return Fail(0);
+            names = DistinctSections(sections);
         }
+        ProfileView original, copy;
+        original.entries = EntriesOf(original_, before, names);
+        copy.entries = EntriesOf(staged_, after, names);
+        original.comments = CommentLines(beforeLines);
+        copy.comments = CommentLines(afterLines);
+        if (!KeepsTheEntries(original, copy, section, written_)) return Fail(0);
     }
 
     // Whether the original can be replaced now, so that a file that cannot
@@ -206,7 +205,7 @@ private:
     bool placed_ = false;
     bool failed_ = false;
     DWORD error_ = 0;
-    std::vector<std::pair<std::wstring, std::wstring>> written_;
+    std::vector<WrittenValue> written_;
 };
 
 }  // namespace
