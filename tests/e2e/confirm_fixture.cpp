@@ -39,20 +39,14 @@ std::string FailureLine(const std::string& path, DWORD error) {
 
 std::vector<std::string> StrayFiles(const char* ownPrefix) {
     std::vector<std::string> stray;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return stray;
-    do {
-        const std::string name = entry.cFileName;
-        if (name == "." || name == ".." || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    for (const auto& [name, bytes] : InstallDirContent()) {
         if (lstrcmpiA(name.c_str(), "settings.ini") == 0 || lstrcmpiA(name.c_str(), "corvanta.ini") == 0 ||
             lstrcmpiA(name.c_str(), "corvanta.exe") == 0) {
             continue;
         }
         if (ownPrefix && name.compare(0, std::strlen(ownPrefix), ownPrefix) == 0) continue;
         stray.push_back(name);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
+    }
     return stray;
 }
 

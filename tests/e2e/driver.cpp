@@ -27,6 +27,18 @@ void WriteInstallFile(const char* file, const std::string& bytes) { WriteFileByt
 
 std::string ReadInstallFile(const char* file) { return ReadFileBytes(InstallPath(file)); }
 
+std::map<std::string, std::string> InstallDirContent() {
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files[entry.cFileName] = ReadInstallFile(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return files;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/unique_handle.h"
@@ -19,6 +20,8 @@ std::string InstallPath(const char* file = "");
 void ResetInstallDir();
 void WriteInstallFile(const char* file, const std::string& bytes);
 std::string ReadInstallFile(const char* file);
+// Every file in InstallDir with its bytes: what "nothing written" compares.
+std::map<std::string, std::string> InstallDirContent();
 
 // Polls `done` every `pollMs` milliseconds until it holds or `timeoutMs` passes.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000, DWORD pollMs = 10);

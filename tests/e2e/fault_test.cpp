@@ -109,18 +109,11 @@ protected:
 
     // Everything but the main program goes.
     static void CleanDisk() {
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) return;
-        do {
-            const std::string name = entry.cFileName;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || lstrcmpiA(name.c_str(), "corvanta.exe") == 0) {
-                continue;
-            }
+        for (const auto& [name, bytes] : InstallDirContent()) {
+            if (lstrcmpiA(name.c_str(), "corvanta.exe") == 0) continue;
             SetFileAttributesA(InstallPath(name.c_str()).c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(InstallPath(name.c_str()).c_str());
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
+        }
     }
 
     // Takes every page of the disk in files of one page each.

@@ -18,19 +18,6 @@
 namespace sorelune::e2e {
 namespace {
 
-// Every file in InstallDir with its bytes.
-std::map<std::string, std::string> InstallDirContent() {
-    std::map<std::string, std::string> files;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files[entry.cFileName] = ReadInstallFile(entry.cFileName);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-    return files;
-}
-
 // The files that differ between two listings of InstallDir: gone, new or changed.
 std::string ChangedFiles(const std::map<std::string, std::string>& before,
                          const std::map<std::string, std::string>& after) {

@@ -15,19 +15,6 @@
 namespace sorelune::e2e {
 namespace {
 
-// Every file in InstallDir with its bytes: what "nothing written" compares.
-std::map<std::string, std::string> InstallDirContent() {
-    std::map<std::string, std::string> files;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(InstallPath("*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files[entry.cFileName] = ReadInstallFile(entry.cFileName);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-    return files;
-}
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
