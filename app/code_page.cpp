@@ -5,13 +5,15 @@
 
 namespace sorelune {
 
-std::wstring Widen(const std::string& text) {
+static_assert(CP_ACP == 0, "Widen's default code page");
+
+std::wstring Widen(const std::string& text, unsigned codePage) {
     if (text.empty()) return std::wstring();
     const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
     if (length <= 0) return std::wstring();
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
+    MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], length);
     return wide;
 }
 

@@ -12,12 +12,14 @@ namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r') || c == 0x1A; }
 
-std::wstring Trimmed(const std::wstring& text) {
-    std::size_t first = 0, last = text.size();
+// The part [first, last) of `text` without the blanks at its ends.
+std::wstring Trimmed(const std::wstring& text, std::size_t first, std::size_t last) {
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
     return text.substr(first, last - first);
 }
+
+std::wstring Trimmed(const std::wstring& text) { return Trimmed(text, 0, text.size()); }
 
 wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -116,15 +118,7 @@ std::wstring DecodeProfileText(const std::string& bytes) {
         }
         return text;
     }
-    if (startsWith("\xEF\xBB\xBF", 3)) {
-        const std::string body = bytes.substr(3);
-        if (body.empty()) return std::wstring();
-        const int size = static_cast<int>(body.size());
-        const int length = MultiByteToWideChar(CP_UTF8, 0, body.data(), size, nullptr, 0);
-        std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-        if (length > 0) MultiByteToWideChar(CP_UTF8, 0, body.data(), size, &text[0], length);
-        return text;
-    }
+    if (startsWith("\xEF\xBB\xBF", 3)) return Widen(bytes.substr(3), CP_UTF8);
     return Widen(bytes);
 }
 
@@ -134,11 +128,9 @@ std::vector<std::wstring> ProfileLines(const std::wstring& text) {
     while (begin < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
-        std::size_t last = std::find(text.begin() + begin, text.begin() + end, L'\0') - text.begin();
-        std::size_t first = begin;
-        while (first < last && IsBlank(text[first])) ++first;
-        while (last > first && IsBlank(text[last - 1])) --last;
-        if (last > first) lines.push_back(text.substr(first, last - first));
+        const std::size_t nul = std::find(text.begin() + begin, text.begin() + end, L'\0') - text.begin();
+        std::wstring line = Trimmed(text, begin, nul);
+        if (!line.empty()) lines.push_back(std::move(line));
         begin = end + 1;
     }
     return lines;
@@ -162,10 +154,9 @@ std::wstring ReaderForm(const std::wstring& value) {
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return Folded(a) == Folded(b); }
 
-std::vector<std::wstring> DistinctSections(const std::vector<std::wstring>& sections) {
-    std::vector<std::wstring> names = {L""};
-    for (const std::wstring& name : sections) names.push_back(Folded(name));
-    std::sort(names.begin(), names.end());
+std::vector<std::wstring> DistinctSections(std::vector<std::wstring> sections) {
+    sections.push_back(L"");
+    std::vector<std::wstring> names = SortedFolded(sections);
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
@@ -188,14 +179,14 @@ bool DiffersOnlyInSection(const std::vector<std::wstring>& original, const std::
                      staged.size());
 }
 
-bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstring& staged) {
+bool EndsWhole(const std::wstring& original, const std::wstring& staged) {
     const auto endsWith = [](const std::wstring& text, const wchar_t* end) {
         const std::size_t length = std::char_traits<wchar_t>::length(end);
         return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
     };
     const auto endsWithLineEnd = [&](const std::wstring& text) { return endsWith(text, L"\n") || endsWith(text, L"\r"); };
-    if (hadOriginal && endsWith(original, L"\r\n")) return endsWith(staged, L"\r\n");
-    if (!hadOriginal || original.empty() || endsWithLineEnd(original)) return endsWithLineEnd(staged);
+    if (endsWith(original, L"\r\n")) return endsWith(staged, L"\r\n");
+    if (original.empty() || endsWithLineEnd(original)) return endsWithLineEnd(staged);
     return true;
 }
 

@@ -47,7 +47,7 @@ bool SameName(const std::wstring& a, const std::wstring& b);
 
 // The names the reader tells apart among `sections`, ASCII case folded, and
 // L"" for the lines before the first section: sorted, each once.
-std::vector<std::wstring> DistinctSections(const std::vector<std::wstring>& sections);
+std::vector<std::wstring> DistinctSections(std::vector<std::wstring> sections);
 
 // True when two files' lines (see ProfileLines) are the same, block by
 // block (a line that starts with '[' starts a block), but for the first
@@ -59,11 +59,11 @@ bool DiffersOnlyInSection(const std::vector<std::wstring>& original, const std::
                           const std::wstring& section);
 
 // True when a staged copy's text ends as whole as its original's: with a
-// line end after its last line when the original had one there, or when
-// there was no original or an empty one (the writer ends every line it writes). A write cut
+// line end after its last line when the original had one there, or was
+// empty or missing (the writer ends every line it writes). A write cut
 // short by a full disk may lose no more than those last bytes, which the
 // reader would not miss.
-bool EndsWhole(const std::wstring& original, bool hadOriginal, const std::wstring& staged);
+bool EndsWhole(const std::wstring& original, const std::wstring& staged);
 
 // True when the reader lists the same sections in both, and [section] in
 // `staged` also where `original` had none (the writer adds it).

@@ -70,9 +70,10 @@ std::vector<std::wstring> SectionsOf(const std::wstring& path, const std::string
 std::vector<std::pair<std::wstring, std::vector<std::wstring>>> EntriesOf(const std::wstring& path,
                                                                           const std::string& bytes,
                                                                           const std::vector<std::wstring>& names) {
+    const std::wstring settings = Widen(kSection);
     std::vector<std::pair<std::wstring, std::vector<std::wstring>>> entries;
     for (const std::wstring& name : names) {
-        const std::size_t firstSize = SameName(name, Widen(kSection)) ? bytes.size() + 16 : 4096;
+        const std::size_t firstSize = SameName(name, settings) ? bytes.size() + 16 : 4096;
         entries.emplace_back(name, bytes.empty() ? std::vector<std::wstring>()
                                                  : SplitNulList(ReadList(firstSize, SectionEntries, name.c_str(), path)));
     }
@@ -144,7 +145,7 @@ public:
         // writes what fits and calls it done), so none is reported.
         const std::wstring beforeText = DecodeProfileText(before);
         const std::wstring afterText = DecodeProfileText(after);
-        if (!EndsWhole(beforeText, hadOriginal_, afterText)) return Fail(0);
+        if (!EndsWhole(beforeText, afterText)) return Fail(0);
         // The reader passes over the whole file for each section it is asked
         // for: where only [settings] differs line for line, it is the only
         // one to read. Otherwise every section is.

@@ -53,7 +53,7 @@ bool SettingsStore::WriteSetting(const char* file, const char* key, const std::s
     const std::wstring section = Widen(kSection);
     const std::wstring wideKey = Widen(key);
     const std::wstring wideValue = Widen(value);
-    SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);  // a failure the writer gives no reason for shows none, not a stale one
     const bool taken = WritePrivateProfileStringW(section.c_str(), wideKey.c_str(), wideValue.c_str(), path.c_str()) !=
                        FALSE;
     if (error) *error = taken ? ERROR_SUCCESS : GetLastError();

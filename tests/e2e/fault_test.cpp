@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/confirm_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
@@ -22,12 +23,6 @@ constexpr DWORD kPage = 4096;  // what the small disk hands out at a time
 constexpr char kFillerPrefix[] = "fill-";
 constexpr DWORD kUnreadAtLoad = ~DWORD{0};
 constexpr char kOldPath[] = "D:\\\xB2\xC9\xBC\xAF\xCA\xFD\xBE\xDD\\2026";  // D:\采集数据\2026
-
-std::string EnvironmentValue(const char* name) {
-    char value[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
-    return length > 0 && length < sizeof(value) ? value : "";
-}
 
 ULONGLONG FreeBytes() {
     ULARGE_INTEGER free = {}, total = {};

@@ -43,24 +43,22 @@ TEST(ProfileText, SplitsAListOfNames) {
 
 TEST(ProfileText, EndsWholeWhenNoLineEndWasLost) {
     const struct {
-        const wchar_t* original;
-        bool hadOriginal;
+        const wchar_t* original;  // empty also for a missing one
         const wchar_t* staged;
         bool whole;
     } cases[] = {
-        {L"k=30\r\n", true, L"k=31\r\n", true},
-        {L"k=30\r\n", true, L"k=31\r", false},  // the last byte cut
-        {L"k=30\r\n", true, L"k=31", false},
-        {L"k=30\n", true, L"k=31\r", true},      // a line end there, though not the same one
-        {L"k=30\r", true, L"k=31\r\n", true},
-        {L"k=30", true, L"k=31\r\n", true},      // nothing to lose at the end
-        {L"k=30", true, L"k=31", true},
-        {L"", false, L"[settings]\r\nk=1\r\n", true},
-        {L"", false, L"[settings]\r\nk=1", false},
-        {L"", true, L"[settings]\r\nk=1", false},
+        {L"k=30\r\n", L"k=31\r\n", true},
+        {L"k=30\r\n", L"k=31\r", false},  // the last byte cut
+        {L"k=30\r\n", L"k=31", false},
+        {L"k=30\n", L"k=31\r", true},      // a line end there, though not the same one
+        {L"k=30\r", L"k=31\r\n", true},
+        {L"k=30", L"k=31\r\n", true},      // nothing to lose at the end
+        {L"k=30", L"k=31", true},
+        {L"", L"[settings]\r\nk=1\r\n", true},
+        {L"", L"[settings]\r\nk=1", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EndsWhole(c.original, c.hadOriginal, c.staged), c.whole) << c.original << " / " << c.staged;
+        EXPECT_EQ(EndsWhole(c.original, c.staged), c.whole) << c.original << " / " << c.staged;
     }
 }
 
