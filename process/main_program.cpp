@@ -3,8 +3,10 @@
 
 #include <tlhelp32.h>
 
-#include "process/process_name.h"
+#include "app/ansi_text.h"
+#include "app/growing_read.h"
 #include "app/unique_handle.h"
+#include "process/process_name.h"
 
 namespace sorelune {
 
@@ -17,6 +19,23 @@ DWORD FindProcessIdByName(const char* name, bool caseSensitive) {
         if (SameProcessName(entry.szExeFile, name, caseSensitive)) return entry.th32ProcessID;
     }
     return 0;
+}
+
+bool RunsThisProgram(DWORD pid) {
+    const std::string exe = ReadWithGrowingBuffer(
+        [](char* buffer, std::size_t size) -> std::size_t {
+            return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+        },
+        MAX_PATH);
+    const std::string ownName = exe.substr(FolderPartLength(exe));
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return true;  // cannot tell: take it for running, so nothing of it is removed
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL read = Process32First(snapshot.get(), &entry); read; read = Process32Next(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == pid) return SameProcessName(entry.szExeFile, ownName, false);
+    }
+    return false;
 }
 
 bool TerminateProcessById(DWORD pid) {

@@ -14,6 +14,10 @@ inline constexpr char kMainProgramExe[] = "corvanta.exe";
 // `name` (ignoring the case of A to Z unless caseSensitive), or 0.
 DWORD FindProcessIdByName(const char* name, bool caseSensitive);
 
+// True when the process `pid` is running and runs an executable of the
+// same name as this program's own (ignoring the case of A to Z).
+bool RunsThisProgram(DWORD pid);
+
 // Ends the process and waits, at most 2000 ms, for it to be gone. True when
 // the ending was started, even if the process outlives the wait.
 bool TerminateProcessById(DWORD pid);

@@ -1,23 +1,69 @@
 // The save: staged copies written through the platform's profile writer,
-// checked through its reader, then put in place of the originals.
+// checked through its reader, then put in place of the originals by a
+// rename or by writing the checked bytes over them.
 #include "settings_store/settings_save.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "app/code_page.h"
 #include "app/growing_read.h"
 #include "app/unique_handle.h"
+#include "process/main_program.h"
 #include "settings_store/profile_check.h"
+#include "settings_store/save_way.h"
 
 namespace sorelune {
 
-std::string StagedNameOf(const char* file) {
-    return std::string(file) + ".sorelune-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+std::string StagedNameOf(const char* file, const char* kind) {
+    return std::string(file) + ".sorelune-" + std::to_string(GetCurrentProcessId()) + kind + ".tmp";
 }
 
 namespace {
+
+constexpr char kBeforeKind[] = "-before";
+
+// How long another program's hold on a file, or its changes to it, are
+// waited out before the save gives up on that file.
+constexpr DWORD kPatienceMs = 1000;
+constexpr DWORD kRetryPauseMs = 10;
+
+class Deadline {
+public:
+    bool Passed() const { return GetTickCount() - start_ >= kPatienceMs; }
+
+private:
+    DWORD start_ = GetTickCount();  // differences stay right across the counter's wrap
+};
+
+bool SeekTo(HANDLE file, std::size_t offset, DWORD* error) {
+    LONG high = static_cast<LONG>(static_cast<std::uint64_t>(offset) >> 32);
+    SetLastError(NO_ERROR);
+    if (SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR) {
+        *error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool ReadAllFrom(HANDLE file, std::string* bytes, DWORD* error) {
+    if (!SeekTo(file, 0, error)) return false;
+    bytes->clear();
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, sizeof(chunk), &got, nullptr)) {
+            *error = GetLastError();
+            return false;
+        }
+        if (got == 0) return true;
+        bytes->append(chunk, got);
+    }
+}
 
 bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -26,16 +72,113 @@ bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error) {
         *error = GetLastError();
         return false;
     }
-    bytes->clear();
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr)) {
+    return ReadAllFrom(file.get(), bytes, error);
+}
+
+// All of `size` bytes at `offset`, or the reason why not. A disk that
+// fills writes what fits, and the next write says so.
+bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error) {
+    if (!SeekTo(file, offset, error)) return false;
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+        DWORD done = 0;
+        SetLastError(NO_ERROR);
+        if (!WriteFile(file, data, chunk, &done, nullptr) || done == 0) {
             *error = GetLastError();
             return false;
         }
-        if (got == 0) return true;
-        bytes->append(chunk, got);
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+bool CutAt(HANDLE file, std::size_t size, DWORD* error) {
+    if (!SeekTo(file, size, error)) return false;
+    if (!SetEndOfFile(file)) {
+        *error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool Flush(HANDLE file, DWORD* error) {
+    if (FlushFileBuffers(file)) return true;
+    *error = GetLastError();
+    return false;
+}
+
+// The file's owner and DACL as the platform reports them.
+FileAccessView AccessOf(const std::wstring& path) {
+    FileAccessView view;
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    (void)GetFileSecurityW(path.c_str(), what, nullptr, 0, &size);  // asks for the size only
+    if (size == 0) return view;
+    std::vector<std::uint64_t> buffer((size + 7) / 8);  // aligned for the descriptor's pointers
+    const PSECURITY_DESCRIPTOR descriptor = buffer.data();
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL ownerDefaulted = FALSE, present = FALSE, daclDefaulted = FALSE;
+    if (!GetFileSecurityW(path.c_str(), what, descriptor, size, &size) ||
+        !GetSecurityDescriptorControl(descriptor, &control, &revision) ||
+        !GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &daclDefaulted)) {
+        return view;
+    }
+    if (owner) view.owner.assign(static_cast<const char*>(owner), GetLengthSid(owner));
+    view.daclPresent = present && dacl;
+    view.daclProtected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; view.daclPresent && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) return FileAccessView();
+        view.aces.emplace_back(static_cast<const char*>(ace), static_cast<const ACE_HEADER*>(ace)->AceSize);
+    }
+    view.known = true;
+    return view;
+}
+
+// Whether the system sends this process's refused writes under Program
+// Files to the user's own VirtualStore.
+bool IsVirtualized() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    UniqueHandle token(raw);
+    DWORD enabled = 0, size = 0;
+    // Windows XP knows no such class, and virtualizes nothing.
+    if (!GetTokenInformation(token.get(), TokenVirtualizationEnabled, &enabled, sizeof(enabled), &size)) return false;
+    return enabled != 0;
+}
+
+// The user's temporary folder with its closing backslash, or empty.
+std::wstring TempFolder() {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    return length > 0 && length <= MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
+// Staged copies of `file` in `folder` that a run of the tool left when it
+// was ended in the middle of a save. A copy of a save going on in another
+// window is not touched, and nothing is said of what could not be removed.
+void RemoveLeftovers(const std::wstring& folder, const char* file) {
+    if (folder.empty()) return;
+    const std::wstring name = Widen(file);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + name + L".sorelune-*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> left;
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const DWORD pid = StagedCopyOwner(entry.cFileName, name);
+        // Our own id on a copy: one from an earlier process that had it.
+        if (pid != 0 && (pid == GetCurrentProcessId() || !RunsThisProgram(pid))) left.push_back(folder + entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    for (const std::wstring& path : left) {
+        (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only original
+        (void)DeleteFileW(path.c_str());                                // gone already is just as good
     }
 }
 
@@ -80,19 +223,27 @@ std::vector<std::pair<std::wstring, std::vector<std::wstring>>> EntriesOf(const 
     return entries;
 }
 
-// One INI file through a save: its staged copy from being made to being
-// put in place. The copy is removed unless it took the original's place.
+// One INI file through a save. From its first read to its being put in
+// place, the original is held open so that no other program writes it
+// meanwhile; what it held then is what the copy is made from and checked
+// against. The copy is removed unless it took the original's place, and
+// space taken at the end of an original that is not written is given back.
 class StagedFile {
 public:
-    StagedFile(const SettingsStore& store, const char* file)
-        : store_(store),
-          file_(file),
-          stagedName_(StagedNameOf(file)),
+    StagedFile(const SettingsStore& store, const char* file, bool virtualized, const std::wstring& tempFolder)
+        : file_(file),
           original_(Widen(store.PathOf(file))),
-          staged_(Widen(store.PathOf(stagedName_.c_str()))) {}
+          beside_(Widen(store.PathOf(StagedNameOf(file).c_str()))),
+          temp_(tempFolder.empty() ? std::wstring() : tempFolder + Widen(StagedNameOf(file))),
+          pristine_(tempFolder.empty() ? std::wstring() : tempFolder + Widen(StagedNameOf(file, kBeforeKind))) {
+        facts_.virtualized = virtualized;
+    }
     ~StagedFile() {
-        if (placed_) return;
-        (void)SetFileAttributesW(staged_.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only original
+        DWORD ignored = 0;
+        if (extended_ && guard_) (void)(CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored));
+        if (!pristine_.empty()) (void)DeleteFileW(pristine_.c_str());
+        if (staged_.empty() || (placed_ && way_ == PlaceWay::Rename)) return;
+        (void)SetFileAttributesW(staged_.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a hidden or system original
         (void)DeleteFileW(staged_.c_str());                                // nothing there is just as good
     }
     StagedFile(const StagedFile&) = delete;
@@ -100,49 +251,255 @@ public:
 
     const char* file() const { return file_; }
     bool failed() const { return failed_; }
+    bool changed() const { return changed_; }
     DWORD error() const { return error_; }
+    bool changedMeanwhile() const { return changedMeanwhile_; }
 
-    // A copy of the original beside it, or an empty file where there is no original.
-    void Stage() {
-        // Our own name: anything under it is left from an earlier run of this process id.
-        (void)SetFileAttributesW(staged_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        (void)DeleteFileW(staged_.c_str());
-        if (GetFileAttributesW(original_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // What the platform tells of the original, and the original held.
+    void Open() {
+        const DWORD attributes = GetFileAttributesW(original_.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD why = GetLastError();
-            if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) return Fail(why);
-            UniqueHandle created(CreateFileW(staged_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!created) return Fail(GetLastError());
+            if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) Fail(why);
+            return;  // none there: the copy is moved in
+        }
+        // Neither a folder nor a read-only file takes a save.
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+        facts_.originalExists = true;
+        facts_.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        attributes_ = attributes;
+        {
+            // An open that shares nothing fails while any other program has
+            // it open; a rename over it then fails too, so it goes in place.
+            UniqueHandle alone(CreateFileW(original_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!alone) {
+                const DWORD why = GetLastError();
+                if (why != ERROR_SHARING_VIOLATION) return Fail(why);
+                facts_.heldByOthers = true;
+            }
+        }
+        Hold();
+        if (failed_) return;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(guard_.get(), &info)) return Fail(GetLastError());
+        facts_.links = info.nNumberOfLinks;
+    }
+
+    // A copy of what the original holds now, the file's keys written into it
+    // in their fixed order, read back and checked.
+    void Stage(const SettingValues& values) {
+        if (failed_) return;
+        changed_ = false;
+        DWORD why = 0;
+        before_.clear();
+        if (facts_.originalExists && !ReadAllFrom(guard_.get(), &before_, &why)) return Fail(why);
+        if (way_ == PlaceWay::None) {
+            ChooseWayAndCopy();
+        } else if (!MakeCopy(staged_, &why)) {
+            return Fail(why);
+        }
+        if (failed_) return;
+        written_.clear();
+        for (std::size_t i = 0; i < kSettingCount; ++i) {
+            if (std::strcmp(kSettings[i].file, file_) != 0) continue;
+            if (!SettingsStore::WriteSettingAt(staged_, kSettings[i].key, *values[i], &why)) return Fail(why);
+            written_.push_back({Widen(kSettings[i].key), Widen(*values[i])});
+        }
+        Check();
+    }
+
+    // The original still as it was staged from; for one to be written over,
+    // the room for its longer content taken at its end, so that a full disk
+    // shows before any original changes.
+    void Reserve() {
+        if (failed_ || !facts_.originalExists) return;
+        std::string now;
+        DWORD why = 0;
+        if (!ReadAllFrom(guard_.get(), &now, &why)) return Fail(why);
+        if (now != before_) {
+            changed_ = true;
             return;
         }
-        hadOriginal_ = true;
-        // The copy keeps the original's attributes: a read-only file stays unwritable.
-        if (!CopyFileW(original_.c_str(), staged_.c_str(), FALSE)) Fail(GetLastError());
+        if (way_ != PlaceWay::InPlace || checked_.size() <= before_.size()) return;
+        extended_ = true;
+        if (!WriteAllAt(guard_.get(), before_.size(), checked_.data() + before_.size(),
+                        checked_.size() - before_.size(), &why) ||
+            !Flush(guard_.get(), &why)) {
+            GiveBackRoom();
+            Fail(why);
+        }
     }
 
-    void Write(const char* key, const std::string& value) {
+    // Gives back what Reserve took.
+    void GiveBackRoom() {
+        DWORD ignored = 0;
+        if (extended_ && CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored)) extended_ = false;
+    }
+
+    void FailAsChanged() {
+        changedMeanwhile_ = true;
+        Fail(0);
+    }
+
+    void PutInPlace(const SettingValues& values) {
         if (failed_) return;
+        if (way_ == PlaceWay::Rename) {
+            guard_.reset();  // a file held open cannot be renamed over
+            // One rename, atomic on the same volume. The copy already has
+            // the original's access and attributes; a file that did not
+            // exist is moved in, never over one made meanwhile.
+            const DWORD flags = MOVEFILE_WRITE_THROUGH | (facts_.originalExists ? MOVEFILE_REPLACE_EXISTING : 0);
+            if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) {
+                placed_ = true;
+                return;
+            }
+            const DWORD why = GetLastError();
+            if (!facts_.originalExists) return Fail(why);
+            // Another program opened it in that moment: write it in place,
+            // from what it holds now, so that nothing it wrote is lost.
+            way_ = PlaceWay::InPlace;
+            Hold();
+            Stage(values);
+            Reserve();
+            if (changed_) FailAsChanged();
+            if (failed_) return;
+        }
         DWORD why = 0;
-        if (!store_.WriteSetting(stagedName_.c_str(), key, value, &why)) return Fail(why);
-        written_.push_back({Widen(key), Widen(value)});
+        bool written = WriteAllAt(guard_.get(), 0, checked_.data(), std::min(before_.size(), checked_.size()), &why) &&
+                       (checked_.size() >= before_.size() || CutAt(guard_.get(), checked_.size(), &why)) &&
+                       Flush(guard_.get(), &why);
+        std::string back;
+        if (written && (!ReadAllFrom(guard_.get(), &back, &why) || back != checked_)) {
+            written = false;
+            if (back != checked_) why = 0;  // read back whole, but not as written: the system said nothing
+        }
+        extended_ = false;
+        placed_ = true;
+        if (!written) {
+            PutBack();
+            Fail(why);
+        }
     }
 
-    // On the disk, and reading back as written with everything else of the original kept.
+    // After a later file failed: this one as it was before the save, the
+    // same way it was put in place.
+    void PutBack() {
+        if (!placed_) return;
+        DWORD why = 0;
+        if (way_ == PlaceWay::InPlace) {
+            if (!WriteAllAt(guard_.get(), 0, before_.data(), before_.size(), &why) ||
+                !CutAt(guard_.get(), before_.size(), &why) || !Flush(guard_.get(), &why)) {
+                Fail(why);
+            }
+            return;
+        }
+        if (!facts_.originalExists) {
+            if (!DeleteFileW(original_.c_str())) Fail(GetLastError());
+            return;
+        }
+        // Renamed: a fresh copy of the original's bytes is renamed back.
+        placed_ = false;
+        if (!MakeCopy(beside_, &why) ||
+            !MoveFileExW(beside_.c_str(), original_.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
+            if (why == 0) why = GetLastError();
+            return Fail(why);
+        }
+        placed_ = true;
+    }
+
+private:
+    void Fail(DWORD why) {
+        failed_ = true;
+        error_ = why;
+    }
+
+    // The original held against other writers (it stays readable to all),
+    // waiting out a program that has it open for writing for a moment.
+    void Hold() {
+        if (guard_) return;
+        const Deadline deadline;
+        for (;;) {
+            guard_.reset(CreateFileW(original_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (guard_) return;
+            const DWORD why = GetLastError();
+            if (why != ERROR_SHARING_VIOLATION || deadline.Passed()) return Fail(why);
+            Sleep(kRetryPauseMs);
+        }
+    }
+
+    // The copy beside the original where a rename may take it, else in the
+    // temporary folder; then the way it is put in place.
+    void ChooseWayAndCopy() {
+        DWORD why = ERROR_ACCESS_DENIED;
+        if (RenameMayServe(facts_) && MakeCopy(beside_, &why)) {
+            facts_.copyBeside = true;
+            facts_.sameAccess = facts_.originalExists && SameAccess(AccessOf(original_), AccessOf(beside_));
+        }
+        way_ = ChooseWay(facts_);
+        if (way_ == PlaceWay::None) return Fail(why);
+        if (facts_.copyBeside) return;
+        RemoveCopy();  // a copy beside that was begun and could not be finished
+        if (temp_.empty()) return Fail(why);
+        if (!MakeCopy(temp_, &why)) Fail(why);
+    }
+
+    // A new file at `path` holding the original's bytes as read.
+    bool MakeCopy(const std::wstring& path, DWORD* error) {
+        (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        (void)DeleteFileW(path.c_str());  // an earlier copy of this save's own
+        const DWORD kept = attributes_ & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        UniqueHandle copy(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!copy) {
+            *error = GetLastError();
+            return false;
+        }
+        staged_ = path;
+        return WriteAllAt(copy.get(), 0, before_.data(), before_.size(), error);
+    }
+
+    // A file in the temporary folder with the bytes the copy was made from,
+    // for the reader; the original itself where none can be made.
+    std::wstring ReaderCopyOfBefore() {
+        if (!facts_.originalExists || pristine_.empty()) return original_;
+        (void)DeleteFileW(pristine_.c_str());
+        UniqueHandle file(CreateFileW(pristine_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+        DWORD ignored = 0;
+        if (!file || !WriteAllAt(file.get(), 0, before_.data(), before_.size(), &ignored)) return original_;
+        return pristine_;
+    }
+
+    void RemoveCopy() {
+        if (staged_.empty()) return;
+        (void)SetFileAttributesW(staged_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        (void)DeleteFileW(staged_.c_str());
+        staged_.clear();
+    }
+
+    // On the disk, and reading back as written with everything else of the
+    // original kept.
     void Check() {
-        if (failed_) return;
         {
             UniqueHandle file(CreateFileW(staged_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file || !FlushFileBuffers(file.get())) return Fail(GetLastError());
         }
-        std::string before, after;
         DWORD why = 0;
-        if (hadOriginal_ && !ReadAll(original_, &before, &why)) return Fail(why);
-        if (!ReadAll(staged_, &after, &why)) return Fail(why);
+        if (!ReadAll(staged_, &checked_, &why)) return Fail(why);
+        const std::string& before = before_;
+        const std::string& after = checked_;
 
         // A short write that the writer took for a whole one shows here, and
         // only here: the system gave no reason for it (a disk that filled up
         // writes what fits and calls it done), so none is reported.
+        // The reader sees the original's bytes as read in a file of their
+        // own: the original itself is held, and another program's reader
+        // may not share that.
+        const std::wstring beforePath = ReaderCopyOfBefore();
         const std::wstring beforeText = DecodeProfileText(before);
         const std::wstring afterText = DecodeProfileText(after);
         if (!EndsWhole(beforeText, afterText)) return Fail(0);
@@ -155,55 +512,33 @@ public:
         const std::vector<std::wstring> afterLines = ProfileLines(afterText);
         if (!DiffersOnlyInSection(beforeLines, afterLines, section)) {
             const std::vector<std::wstring> sections = SectionsOf(staged_, after);
-            if (!KeepsTheSections(SectionsOf(original_, before), sections, section)) return Fail(0);
+            if (!KeepsTheSections(SectionsOf(beforePath, before), sections, section)) return Fail(0);
             names = DistinctSections(sections);
         }
         ProfileView original, copy;
-        original.entries = EntriesOf(original_, before, names);
+        original.entries = EntriesOf(beforePath, before, names);
         copy.entries = EntriesOf(staged_, after, names);
         original.comments = CommentLines(beforeLines);
         copy.comments = CommentLines(afterLines);
         if (!KeepsTheEntries(original, copy, section, written_)) return Fail(0);
     }
 
-    // Whether the original can be replaced now, so that a file that cannot
-    // is found before the other one has been.
-    void CheckReplaceable() {
-        if (failed_ || !hadOriginal_) return;
-        const DWORD attributes = GetFileAttributesW(original_.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(GetLastError());
-        if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
-        // A program holding it open without sharing its deletion would stop the replace.
-        UniqueHandle file(CreateFileW(original_.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) Fail(GetLastError());
-    }
-
-    // In one step: the original is replaced, or stays as it was.
-    void PutInPlace() {
-        if (failed_) return;
-        // One rename, atomic on the same volume. ReplaceFileW would carry the
-        // original's security over, but Wine's moves the original away before
-        // the copy comes in. The copy already has the original's attributes;
-        // a file that did not exist is moved in, never over one made meanwhile.
-        const DWORD flags = MOVEFILE_WRITE_THROUGH | (hadOriginal_ ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (!MoveFileExW(staged_.c_str(), original_.c_str(), flags)) return Fail(GetLastError());
-        placed_ = true;
-    }
-
-private:
-    void Fail(DWORD why) {
-        failed_ = true;
-        error_ = why;
-    }
-
-    const SettingsStore& store_;
     const char* file_;
-    std::string stagedName_;
     std::wstring original_;
-    std::wstring staged_;
-    bool hadOriginal_ = false;
+    std::wstring beside_;
+    std::wstring temp_;
+    std::wstring pristine_;
+    std::wstring staged_;  // the copy, where it was made; empty while there is none
+    UniqueHandle guard_;
+    PlaceFacts facts_;
+    PlaceWay way_ = PlaceWay::None;  // None until the first copy is made
+    DWORD attributes_ = 0;
+    std::string before_;   // the original as the copy was made from it
+    std::string checked_;  // the copy as checked
+    bool extended_ = false;
     bool placed_ = false;
+    bool changed_ = false;
+    bool changedMeanwhile_ = false;
     bool failed_ = false;
     DWORD error_ = 0;
     std::vector<WrittenValue> written_;
@@ -214,52 +549,64 @@ private:
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingValues& values,
                         const std::vector<std::string>& unreadFiles) {
     SaveAnswer answer;
-    for (const std::string& file : unreadFiles) answer.files.push_back({store.PathOf(file.c_str()), true, 0});
+    for (const std::string& file : unreadFiles) answer.files.push_back({store.PathOf(file.c_str()), true, false, 0});
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (!values[i]) answer.unsavable.push_back(kSettings[i].id);
     }
     if (!answer.saved()) return answer;
 
-    StagedFile files[] = {{store, kIniFiles[0]}, {store, kIniFiles[1]}};
+    const bool virtualized = IsVirtualized();
+    const std::wstring temp = TempFolder();
+    const std::wstring folder = Widen(store.PathOf(""));
+    for (const char* file : kIniFiles) {
+        RemoveLeftovers(folder, file);
+        RemoveLeftovers(temp, file);
+    }
+    StagedFile files[] = {{store, kIniFiles[0], virtualized, temp}, {store, kIniFiles[1], virtualized, temp}};
     const auto note = [&] {
         for (const StagedFile& file : files) {
             const std::string path = store.PathOf(file.file());
             const bool noted = std::any_of(answer.files.begin(), answer.files.end(),
                                            [&](const FileProblem& problem) { return problem.path == path; });
-            if (file.failed() && !noted) answer.files.push_back({path, false, file.error()});
+            if (file.failed() && !noted) answer.files.push_back({path, false, file.changedMeanwhile(), file.error()});
         }
-    };
-    const auto fileOf = [&](const char* name) -> StagedFile& {
-        return std::strcmp(name, files[0].file()) == 0 ? files[0] : files[1];
     };
 
     for (StagedFile& file : files) {
-        file.Stage();
-        note();
-    }
-    // Written in the fixed order of the keys, file by file as the table says.
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        fileOf(kSettings[i].file).Write(kSettings[i].key, *values[i]);
-        note();
-    }
-    for (StagedFile& file : files) {
-        file.Check();
-        note();
-    }
-    // Only when both copies hold and both originals can be replaced is either replaced.
-    for (StagedFile& file : files) {
-        file.CheckReplaceable();
+        file.Open();
+        file.Stage(values);
         note();
     }
     if (!answer.saved()) return answer;
 
-    // Both copies hold. There is no undo across two files: should the
-    // second replace fail after the first went through, the first keeps its
-    // new values and the failure is reported like any other.
-    for (StagedFile& file : files) {
-        file.PutInPlace();
+    // Held as they are, the originals change only where a program ignores
+    // that; then a file is staged again from what it holds, for a while.
+    const Deadline deadline;
+    for (;;) {
+        for (StagedFile& file : files) file.Reserve();
         note();
-        if (file.failed()) break;
+        if (!answer.saved()) return answer;
+        if (std::none_of(std::begin(files), std::end(files), [](const StagedFile& f) { return f.changed(); })) break;
+        for (StagedFile& file : files) file.GiveBackRoom();
+        for (StagedFile& file : files) {
+            if (!file.changed()) continue;
+            if (deadline.Passed()) {
+                file.FailAsChanged();
+            } else {
+                file.Stage(values);
+            }
+        }
+        note();
+        if (!answer.saved()) return answer;
+    }
+
+    // Both copies hold and the room is taken: only now does an original change.
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        files[i].PutInPlace(values);
+        if (!files[i].failed()) continue;
+        for (std::size_t j = 0; j < i; ++j) files[j].PutBack();
+        note();
+        return answer;
     }
     return answer;
 }

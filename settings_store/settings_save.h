@@ -1,4 +1,4 @@
-// Saving the seven settings: both INI files replaced in one step each, or neither.
+// Saving the seven settings: both INI files saved whole, or neither changed.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,8 @@ struct FileProblem {
     // It could not be read when the window was filled: the window's values
     // for it are not the stored ones.
     bool unreadAtLoad = false;
+    // Another program kept changing it while the save went on.
+    bool changedMeanwhile = false;
     // What the system said went wrong, or 0 when it said nothing (a staged
     // copy that did not read back as written: a short write looks so).
     DWORD error = 0;
@@ -36,15 +38,22 @@ using SettingValues = std::array<std::optional<std::string>, kSettingCount>;
 
 // Writes nothing when a value cannot be held or a file in `unreadFiles`
 // could not be read when the window was filled. Otherwise each file is
-// copied beside itself, the seven keys are written into the copies in
-// their fixed order, each copy is read back and checked against its
-// original, and only when both hold is each put in place of its original
-// in one step. Staged copies never outlive the call.
+// shut against other writers, copied, the seven keys are written into the
+// copies in their fixed order, and each copy is read back and checked
+// against the bytes it was made from. Only when both hold (and the space
+// for each file to be written over is taken) does either original change:
+// renamed over where that loses nothing of the original, else written over
+// in place. Should the second fail, the first is put back as it was.
+// Staged copies never outlive the call; those of earlier runs that were
+// ended in the middle of a save are removed first.
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingValues& values,
                         const std::vector<std::string>& unreadFiles);
 
-// The name a save stages `file` under: beside it, and of this process only,
-// so that two windows saving at once or a copy left by a crash never meet.
-std::string StagedNameOf(const char* file);
+// The name a save stages `file` under, beside it or in the temporary
+// folder, of this process only, so that two windows saving at once never
+// meet and a copy left by a run that was ended can be told by its id.
+// `kind` tells apart the files of one save: "" for the copy that is
+// written, "-before" for the original's bytes as they were read.
+std::string StagedNameOf(const char* file, const char* kind = "");
 
 }  // namespace sorelune

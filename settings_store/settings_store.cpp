@@ -46,10 +46,14 @@ std::string SettingsStore::ReadSetting(const char* file, const char* key) const 
 }
 
 bool SettingsStore::WriteSetting(const char* file, const char* key, const std::string& value, DWORD* error) const {
+    return WriteSettingAt(Widen(PathOf(file)), key, value, error);
+}
+
+bool SettingsStore::WriteSettingAt(const std::wstring& path, const char* key, const std::string& value,
+                                   DWORD* error) {
     // The ANSI writer silently cuts a value of 32,767 characters or more and
     // still reports success; the wide one writes it whole, and into an ANSI
     // file it writes ANSI again. Every value takes this one path.
-    const std::wstring path = Widen(PathOf(file));
     const std::wstring section = Widen(kSection);
     const std::wstring wideKey = Widen(key);
     const std::wstring wideValue = Widen(value);

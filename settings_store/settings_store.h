@@ -35,6 +35,9 @@ public:
     // keeps the key with nothing after '='. True when the platform took it;
     // else `error` gets the system's reason (0 when it gave none).
     bool WriteSetting(const char* file, const char* key, const std::string& value, DWORD* error = nullptr) const;
+    // The same into the INI file at `path`, wherever it lies.
+    static bool WriteSettingAt(const std::wstring& path, const char* key, const std::string& value,
+                               DWORD* error = nullptr);
 
 private:
     std::string folder_;

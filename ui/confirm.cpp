@@ -63,7 +63,9 @@ SettingValues ValuesOf(HWND window, AppState& state) {
 std::string FailureMessageOf(const SaveAnswer& answer) {
     std::vector<FailedFile> files;
     for (const FileProblem& problem : answer.files) {
-        files.push_back({problem.path, problem.unreadAtLoad ? kUnreadAtLoadText : SystemReason(problem.error)});
+        files.push_back({problem.path, problem.unreadAtLoad       ? kUnreadAtLoadText
+                                       : problem.changedMeanwhile ? kChangedMeanwhileText
+                                                                  : SystemReason(problem.error)});
     }
     std::vector<std::string> labels;
     for (SettingKey key : answer.unsavable) labels.push_back(LabelFor(key)->caption);

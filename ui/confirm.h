@@ -17,6 +17,8 @@ inline constexpr char kSaveFailedText[] = "采集系统设置保存失败，设�
 inline constexpr char kSaveFailedCaption[] = "错误：";
 // Beside a file that could not be read when the window was filled.
 inline constexpr char kUnreadAtLoadText[] = "打开窗口时无法读取此文件，请关闭本工具后重新打开";
+// Beside a file that another program kept changing while it was saved.
+inline constexpr char kChangedMeanwhileText[] = "保存期间此文件被其他程序修改，请重试";
 // After the label of a box that holds a character the code page cannot hold.
 inline constexpr char kUnsavableText[] = "含有无法保存的字符";
 

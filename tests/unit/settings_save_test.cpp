@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 #include "tests/support/files.h"
 
 namespace sorelune {
@@ -34,6 +38,28 @@ protected:
         } while (FindNextFileA(find, &entry));
         FindClose(find);
         return names;
+    }
+    // This process's files in the temporary folder: none may outlive a save.
+    static std::vector<std::string> OwnFilesInTemp() {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA((std::string(temp) + "*.sorelune-" + std::to_string(GetCurrentProcessId()) + "*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do names.push_back(entry.cFileName);
+        while (FindNextFileA(find, &entry));
+        FindClose(find);
+        return names;
+    }
+    // Which file a name leads to: a rename puts another file there.
+    static std::uint64_t FileIndex(const std::string& path) {
+        HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        BY_HANDLE_FILE_INFORMATION info = {};
+        GetFileInformationByHandle(file, &info);
+        CloseHandle(file);
+        return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     }
     void ExpectUntouched() const {
         EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
@@ -127,18 +153,88 @@ TEST_F(SettingsSaveTest, BothFilesOrNeither) {
     }
 }
 
-TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramStaysAsItWas) {
-    // A reader that does not share deleting: the file cannot be replaced, so neither is.
-    HANDLE held = CreateFileA((folder.path() + "settings.ini").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const SaveAnswer answer = SaveSettings(store, NewValues(), {});
-    CloseHandle(held);
-    ASSERT_EQ(answer.files.size(), 1u);
-    EXPECT_EQ(answer.files[0].path, store.PathOf(kSettingsIni));
-    EXPECT_EQ(answer.files[0].error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    ExpectUntouched();
-    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+TEST_F(SettingsSaveTest, AnOrdinaryFileIsReplacedByItsCheckedCopy) {
+    const std::uint64_t before = FileIndex(folder.path() + "settings.ini");
+    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_NE(FileIndex(folder.path() + "settings.ini"), before);
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
+}
+
+TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramIsWrittenInPlaceOrLeftAsItWas) {
+    const struct {
+        const char* name;
+        DWORD access;
+        DWORD share;
+        bool saved;
+    } cases[] = {
+        // A backup or indexing program: the file cannot be renamed over, but written.
+        {"a reader sharing everything", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+        {"a reader sharing reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        // Another writer, or one that lets nobody write: nothing may change.
+        {"a writer sharing everything", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+        {"a reader sharing reading only", GENERIC_READ, FILE_SHARE_READ, false},
+        {"a reader sharing nothing", GENERIC_READ, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string corvanta = folder.path() + "corvanta.ini";
+        const std::uint64_t before = FileIndex(corvanta);
+        HANDLE held = CreateFileA(corvanta.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+        CloseHandle(held);
+        if (c.saved) {
+            EXPECT_TRUE(answer.saved());
+            EXPECT_EQ(FileIndex(corvanta), before);
+            EXPECT_EQ(store.ReadSetting(kCorvantaIni, "HuntPortFlag"), "1");
+            EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
+        } else {
+            ASSERT_EQ(answer.files.size(), 1u);
+            EXPECT_EQ(answer.files[0].path, corvanta);
+            EXPECT_EQ(answer.files[0].error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            ExpectUntouched();
+        }
+        EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+        EXPECT_EQ(OwnFilesInTemp(), std::vector<std::string>());
+    }
+}
+
+TEST_F(SettingsSaveTest, AFileWithASecondNameStaysOneFile) {
+    const std::string second = folder.path() + "second-name.ini";
+    ASSERT_TRUE(CreateHardLinkA(second.c_str(), (folder.path() + "settings.ini").c_str(), nullptr));
+    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_EQ(ReadFileBytes(second), Bytes("settings.ini"));
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
+    EXPECT_EQ(OwnFilesInTemp(), std::vector<std::string>());
+}
+
+TEST_F(SettingsSaveTest, CopiesLeftByRunsThatWereEndedAreRemovedAndNothingElse) {
+    // No process has this id: it was a run that was ended in the middle of a save.
+    const std::string gone = ".sorelune-4294967292";
+    const char* left[] = {"settings.ini.sorelune-4294967292.tmp", "corvanta.ini.sorelune-4294967292-before.tmp",
+                          "CORVANTA.INI.SORELUNE-4294967292.TMP"};
+    const char* kept[] = {"settings.ini.sorelune-42x.tmp", "other.ini.sorelune-4294967292.tmp",
+                          "settings.ini.sorelune-4294967292.tmp.bak", "settings.ini.sorelune-.tmp"};
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    for (const char* name : left) {
+        folder.Write(name, "[settings]\r\nCopyPath=stale\r\n");
+        SetFileAttributesA((folder.path() + name).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    for (const char* name : kept) folder.Write(name, "mine");
+    const std::string inTemp = std::string(temp) + "settings.ini" + gone + ".tmp";
+    ASSERT_TRUE(WriteFileBytes(inTemp, "stale"));
+
+    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    std::vector<std::string> expected = {"corvanta.ini", "settings.ini"};
+    expected.insert(expected.end(), std::begin(kept), std::end(kept));
+    std::vector<std::string> files = Files();
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    EXPECT_FALSE(FileExists(inTemp));
 }
 
 TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
