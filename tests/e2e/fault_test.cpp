@@ -68,7 +68,7 @@ std::multiset<std::string> LineSet(const std::string& text) {
 enum class Cause {
     None,             // room enough
     FullDisk,         // not a byte free
-    RoomForCopies,    // room for copies of both files as they are, not for a longer one
+    RoomForCopy,      // room for a copy of settings.ini as it is, not for a longer one
     Recorder,         // a recorder takes every byte that comes free
     LockedAtLoad,     // settings.ini held without sharing while the window fills
     UnsavableLetter,  // a Thai letter in the storage path
@@ -161,16 +161,21 @@ protected:
 TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
     const FaultCase cases[] = {
         {"room enough: saved whole", Cause::None, false, std::wstring(40, L'x'), {}, false},
+        // A copy beside each file finds no room: each goes in place, and
+        // the room settings.ini needs for its longer content is not there.
         {"disk full, the path 40 characters longer", Cause::FullDisk, false, std::wstring(40, L'x'),
-         {{"settings.ini", ERROR_DISK_FULL}, {"corvanta.ini", ERROR_DISK_FULL}}, false},
+         {{"settings.ini", ERROR_DISK_FULL}}, false},
         {"disk full, the path 300 characters longer", Cause::FullDisk, false, std::wstring(300, L'y'),
-         {{"settings.ini", ERROR_DISK_FULL}, {"corvanta.ini", ERROR_DISK_FULL}}, false},
-        {"room for copies only, the path 40 characters longer", Cause::RoomForCopies, false, std::wstring(40, L'x'),
-         {{"settings.ini", 0}}, false},
-        {"room for copies only, [settings] last, the path 3 characters longer", Cause::RoomForCopies, true, L"abc",
-         {{"settings.ini", 0}}, false},
-        {"a recorder takes every freed byte, a change of the same length", Cause::Recorder, false, L"\b7",
-         {{"settings.ini", ERROR_DISK_FULL}, {"corvanta.ini", ERROR_DISK_FULL}}, false},
+         {{"settings.ini", ERROR_DISK_FULL}}, false},
+        // Its copy is made, the writer writes what fits into it and calls it done.
+        {"room for a copy of settings.ini only, the path 40 characters longer", Cause::RoomForCopy, false,
+         std::wstring(40, L'x'), {{"settings.ini", 0}}, false},
+        {"room for a copy of settings.ini only, [settings] last, the path 3 characters longer", Cause::RoomForCopy,
+         true, L"abc", {{"settings.ini", 0}}, false},
+        // Written over in place, a change of the same length takes no room.
+        {"a recorder takes every freed byte, a change of the same length", Cause::Recorder, false, L"\b7", {}, false},
+        {"a recorder takes every freed byte, the path 40 characters longer", Cause::Recorder, false,
+         std::wstring(40, L'x'), {{"settings.ini", ERROR_DISK_FULL}}, false},
         {"settings.ini locked while the window filled", Cause::LockedAtLoad, false, L"", {{"settings.ini", kUnreadAtLoad}},
          false},
         {"a Thai letter in the storage path", Cause::UnsavableLetter, false, L"\u0e01", {}, true},
@@ -223,9 +228,9 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
         }
 
         if (c.cause == Cause::FullDisk) FillDisk();
-        if (c.cause == Cause::RoomForCopies) {
+        if (c.cause == Cause::RoomForCopy) {
             FillDisk();
-            FreePages(2);  // one page for the copy of each file as it is
+            FreePages(1);
         }
         if (c.cause == Cause::Recorder) StartRecorder();
 
@@ -281,6 +286,7 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
             ExpectExitZero();
         }
 
+        StopRecorder();  // it takes the disk for the next case too
         // Saved whole: the new path, and every other line as it was.
         EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
         std::multiset<std::string> expected = LineSet(settingsBefore);
