@@ -2,9 +2,13 @@
 // while the window filled, and with a letter the code page cannot hold:
 // either everything is saved whole, or the operator is told what failed,
 // both files stay byte for byte as they were and nothing is restarted.
-// Runs with InstallDir on a 256 KiB disk of its own (on_small_disk.sh).
+// And saves that keep the file they save: in a folder that takes no new
+// file, with modes and names of the file's own, with another program
+// holding or writing it. Runs with InstallDir on a 256 KiB disk of its own,
+// and a rig beside it for what Wine cannot do (on_small_disk.sh).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,7 +87,31 @@ struct FaultCase {
     // none (a short write), kUnreadAtLoad for the read-at-load reason.
     std::vector<std::pair<const char*, DWORD>> failed;
     bool unsavablePath;
+    bool lockedFolder = false;  // the folder takes no new file, its files stay writable
 };
+
+// Asks the rig beside the test for what a program under Wine cannot do;
+// returns what it answered after "ok".
+std::string Rig(const std::string& request) {
+    const std::string folder = EnvironmentValue("RIG_DIR");
+    if (folder.empty()) {
+        ADD_FAILURE() << "RIG_DIR is not set: run through on_small_disk.sh";
+        return std::string();
+    }
+    const std::string answer = folder + "\\answer";
+    DeleteFileA(answer.c_str());
+    WriteFileBytes(folder + "\\request.tmp", request);
+    MoveFileExA((folder + "\\request.tmp").c_str(), (folder + "\\request").c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!WaitUntil([&] { return FileExists(answer); }, 10000)) {
+        ADD_FAILURE() << "the rig did not answer " << request;
+        return std::string();
+    }
+    std::string text = ReadFileBytes(answer);
+    DeleteFileA(answer.c_str());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_EQ(text.substr(0, 2), "ok") << request << ": " << text;
+    return text.size() > 3 ? text.substr(3) : std::string();
+}
 
 class FaultTest : public ConfirmFixture {
 protected:
@@ -93,9 +121,40 @@ protected:
         ASSERT_TRUE(GetDiskFreeSpaceExA(InstallPath().c_str(), &free, &total, nullptr));
         ASSERT_LE(total.QuadPart, 1u << 20) << "InstallDir is not on a small disk: run through on_small_disk.sh";
         ASSERT_TRUE(FileExists(InstallPath("corvanta.exe")));
+        Unlock();
         CleanDisk();
     }
+
+    // The install folder refuses new entries, renames and deletes; its files stay writable.
+    void Lock() {
+        Rig("lock");
+        locked_ = true;
+    }
+    void Unlock() {
+        Rig("unlock");
+        locked_ = false;
+    }
+
+    // Starts the tool, types `more` at the end of the storage path and
+    // confirms; the box that comes up.
+    HWND AppendToPathAndConfirm(const std::string& more) {
+        Start();
+        const std::string typed = TextOf(Control(IDC_EDIT_COPY_PATH)) + more;
+        PressKey(VK_END);
+        TypeText(std::wstring(more.begin(), more.end()));
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == typed; }, 5000));
+        return Confirm();
+    }
+    // The success box, the tool closed, nothing of the save left anywhere.
+    void ExpectSavedAndClosed(HWND box) {
+        ExpectSuccessBox(box);
+        DismissMessageBox(box);
+        ExpectExitZero();
+        EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
+        EXPECT_EQ(StagedInTemp(tool_->pid()), std::vector<std::string>());
+    }
     void TearDown() override {
+        Unlock();
         StopRecorder();
         tool_.reset();
         standIns_.EndAll();
@@ -156,6 +215,7 @@ protected:
 
     std::vector<std::string> fillers_;
     UniqueHandle recorder_;
+    bool locked_ = false;
 };
 
 TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
@@ -176,6 +236,13 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
         {"a recorder takes every freed byte, a change of the same length", Cause::Recorder, false, L"\b7", {}, false},
         {"a recorder takes every freed byte, the path 40 characters longer", Cause::Recorder, false,
          std::wstring(40, L'x'), {{"settings.ini", ERROR_DISK_FULL}}, false},
+        // Written over in place, both files as they are, the room for the
+        // longer one taken before either changes.
+        {"a folder that takes no new file, room enough", Cause::None, false, std::wstring(40, L'x'), {}, false, true},
+        {"a folder that takes no new file, disk full, the path 40 characters longer", Cause::FullDisk, false,
+         std::wstring(40, L'x'), {{"settings.ini", ERROR_DISK_FULL}}, false, true},
+        {"a folder that takes no new file, a recorder, the path 40 characters longer", Cause::Recorder, false,
+         std::wstring(40, L'x'), {{"settings.ini", ERROR_DISK_FULL}}, false, true},
         {"settings.ini locked while the window filled", Cause::LockedAtLoad, false, L"", {{"settings.ini", kUnreadAtLoad}},
          false},
         {"a Thai letter in the storage path", Cause::UnsavableLetter, false, L"\u0e01", {}, true},
@@ -233,6 +300,9 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
             FreePages(1);
         }
         if (c.cause == Cause::Recorder) StartRecorder();
+        const std::uint64_t settingsIndex = FileIndexOf(InstallPath("settings.ini"));
+        const std::uint64_t corvantaIndex = FileIndexOf(InstallPath("corvanta.ini"));
+        if (c.lockedFolder) Lock();
 
         HWND box = Confirm();
         if (c.failed.empty() && !c.unsavablePath) {
@@ -255,6 +325,7 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
             EXPECT_EQ(ReadInstallFile("settings.ini"), settingsBefore);
             EXPECT_EQ(ReadInstallFile("corvanta.ini"), corvantaBefore);
             EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
+            EXPECT_EQ(StagedInTemp(tool_->pid()), std::vector<std::string>());
             EXPECT_TRUE(IsRunning(standIns_.Process(running)));
             EXPECT_TRUE(standIns_.StartedElsewhere().empty());
             if (c.cause != Cause::UnsavableLetter) {
@@ -262,8 +333,10 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
             }
 
             // The cause gone, a second confirm saves, restarts and closes as usual.
+            if (c.lockedFolder) Unlock();
             StopRecorder();
             FreeAll();
+            if (c.lockedFolder) Lock();
             if (c.cause == Cause::LockedAtLoad) {
                 // Its values were not the stored ones: the tool must be opened again.
                 PostMessageA(tool_->window(), WM_CLOSE, 0, 0);
@@ -287,6 +360,17 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
         }
 
         StopRecorder();  // it takes the disk for the next case too
+        const DWORD toolPid = tool_->pid();
+        if (c.lockedFolder) {
+            // The same files, written over.
+            EXPECT_EQ(FileIndexOf(InstallPath("settings.ini")), settingsIndex);
+            EXPECT_EQ(FileIndexOf(InstallPath("corvanta.ini")), corvantaIndex);
+            Unlock();
+        } else if (c.cause == Cause::None) {
+            // An ordinary folder and file: the checked copy took its place.
+            EXPECT_NE(FileIndexOf(InstallPath("settings.ini")), settingsIndex);
+        }
+        EXPECT_EQ(StagedInTemp(toolPid), std::vector<std::string>());
         // Saved whole: the new path, and every other line as it was.
         EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
         std::multiset<std::string> expected = LineSet(settingsBefore);
@@ -300,6 +384,131 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
         tool_.reset();
         standIns_.EndAll();
     }
+}
+
+TEST_F(FaultTest, ModesOfTheFilesOwnAreKept) {
+    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+    WriteInstallFile("corvanta.ini", CorvantaIni());
+    Rig("chmod 600 settings.ini");
+    Rig("chmod 660 corvanta.ini");
+    const std::uint64_t index = FileIndexOf(InstallPath("settings.ini"));
+    ExpectSavedAndClosed(AppendToPathAndConfirm("x"));
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), std::string(kOldPath) + "x");
+    EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+    EXPECT_EQ(Rig("mode settings.ini"), "600");
+    EXPECT_EQ(Rig("mode corvanta.ini"), "660");
+    EXPECT_EQ(FileIndexOf(InstallPath("settings.ini")), index);
+}
+
+TEST_F(FaultTest, ASecondNameOfTheFileSeesTheSave) {
+    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+    WriteInstallFile("corvanta.ini", CorvantaIni());
+    const std::string second = InstallPath((std::string(kFillerPrefix) + "second-name.ini").c_str());
+    ASSERT_TRUE(CreateHardLinkA(second.c_str(), InstallPath("settings.ini").c_str(), nullptr));
+    ExpectSavedAndClosed(AppendToPathAndConfirm("x"));
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), std::string(kOldPath) + "x");
+    EXPECT_EQ(ReadFileBytes(second), ReadInstallFile("settings.ini"));
+}
+
+TEST_F(FaultTest, AFileABackupProgramHoldsIsSavedWithTheOther) {
+    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+    WriteInstallFile("corvanta.ini", CorvantaIni());
+    Start();
+    ClickCentre(Control(IDC_CHECK_HUNT_PORT));  // 0 to 1, in corvanta.ini
+    ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_HUNT_PORT)); }));
+    // It reads, and lets every other program read, write and delete.
+    UniqueHandle held(CreateFileA(InstallPath("corvanta.ini").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+    ASSERT_TRUE(held);
+    ExpectSavedAndClosed(Confirm());
+    EXPECT_EQ(ValueIn("corvanta.ini", "HuntPortFlag"), "1");
+    EXPECT_EQ(ValueIn("corvanta.ini", "DevCount"), "8");
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), kOldPath);
+}
+
+TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
+    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+    WriteInstallFile("corvanta.ini", CorvantaIni());
+    const std::string exe = EnvironmentValue("WRITER_EXE");
+    ASSERT_FALSE(exe.empty()) << "WRITER_EXE is not set";
+    const TempFolder logs;
+    const std::string log = logs.path() + "tick.txt";
+    std::string commandLine = "\"" + exe + "\" \"" + InstallPath("settings.ini") + "\" \"" + log + "\" 60";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
+    UniqueHandle writer(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    const auto lastTick = [&] { return std::atoi(ReadFileBytes(log).c_str()); };
+    ASSERT_TRUE(WaitUntil([&] { return lastTick() > 0; }));
+
+    Start();
+    // What the window shows: the writer rewrites the whole file each time,
+    // and a read at that moment finds it empty.
+    const std::string typed = TextOf(Control(IDC_EDIT_COPY_PATH)) + "x";
+    PressKey(VK_END);
+    TypeText(L"x");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == typed; }, 5000));
+    const int beforeTheSave = lastTick();
+    HWND box = Confirm();
+    // The save is over while the box is up: what the writer was told it
+    // wrote, before and during the save, is all in the file.
+    WriteFileBytes(log + ".stop", "");
+    ASSERT_EQ(WaitForSingleObject(writer.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ExpectSavedAndClosed(box);
+    EXPECT_GE(lastTick(), beforeTheSave);
+    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(lastTick()));
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
+    EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+}
+
+TEST_F(FaultTest, CopiesLeftByEndedRunsGoAndThoseOfAnOpenWindowStay) {
+    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+    WriteInstallFile("corvanta.ini", CorvantaIni());
+    // A run that was ended in the middle of a save: its id is no longer a running tool's.
+    DWORD ended = 0;
+    {
+        const std::string exe = EnvironmentValue("WRITER_EXE");
+        std::string commandLine = "\"" + exe + "\"";  // no arguments: it ends at once
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &info));
+        UniqueHandle process(info.hProcess);
+        UniqueHandle thread(info.hThread);
+        ended = info.dwProcessId;
+        ASSERT_EQ(WaitForSingleObject(process.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    }
+    Tool open;
+    ASSERT_NE(open.WaitForWindow(), nullptr);
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const auto name = [](const char* file, DWORD pid, const char* kind) {
+        return std::string(file) + ".sorelune-" + std::to_string(pid) + kind + ".tmp";
+    };
+    const std::vector<std::string> left = {InstallPath(name("settings.ini", ended, "").c_str()),
+                                           InstallPath(name("corvanta.ini", ended, "").c_str()),
+                                           temp + name("settings.ini", ended, "-before")};
+    const std::vector<std::string> kept = {InstallPath(name("settings.ini", open.pid(), "").c_str()),
+                                           temp + name("corvanta.ini", open.pid(), "-before")};
+    for (const std::string& path : left) ASSERT_TRUE(WriteFileBytes(path, "[settings]\r\nCopyPath=cut"));
+    for (const std::string& path : kept) ASSERT_TRUE(WriteFileBytes(path, "[settings]\r\nCopyPath=mine"));
+
+    HWND box = AppendToPathAndConfirm("x");
+    ExpectSuccessBox(box);
+    DismissMessageBox(box);
+    ExpectExitZero();
+    for (const std::string& path : left) EXPECT_FALSE(FileExists(path)) << path;
+    for (const std::string& path : kept) {
+        EXPECT_EQ(ReadFileBytes(path), "[settings]\r\nCopyPath=mine") << path;
+        DeleteFileA(path.c_str());
+    }
+    EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), std::string(kOldPath) + "x");
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 # own: a 256 KiB tmpfs mounted for the run, with the stand-in main program
 # linked into it (a copy would not fit). The folder is put back as an empty
 # one and the disk unmounted on every way out.
+#
+# What a program under Wine cannot do itself is done for it by a rig that
+# runs beside the test: it takes one request at a time from the folder
+# named in RIG_DIR (a Windows path) and answers it there. Requests:
+#   lock | unlock       the install folder refuses new entries (chattr +i), or no longer
+#   mode NAME           the Unix mode of a file in it, in octal
+#   chmod MODE NAME     sets that mode
 # Usage: on_small_disk.sh MOUNT_DIR STANDIN_EXE COMMAND...
 set -euo pipefail
 
@@ -19,8 +26,13 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 install="$WINEPREFIX/drive_c/Program Files/Tolvex/Corvanta"
 
+rig_dir="$mount_dir-rig"
+rig_pid=
 mounted=0
 restore() {
+  [ -n "$rig_pid" ] && { kill "$rig_pid" 2>/dev/null; wait "$rig_pid" 2>/dev/null; } || true
+  [ "$mounted" -eq 1 ] && chattr -i "$mount_dir" 2>/dev/null || true
+  rm -rf "$rig_dir"
   rm -f "$install" 2>/dev/null || true  # the link, never what it points to
   mkdir -p "$install"
   if [ "$mounted" -eq 1 ]; then
@@ -39,5 +51,42 @@ ln -s "$standin" "$mount_dir/corvanta.exe"
 mkdir -p "$(dirname "$install")"
 rm -rf "$install"
 ln -s "$mount_dir" "$install"
+
+# One request, one answer: "ok OUTPUT" or "fail WHY". Names are plain
+# file names in the install folder, nothing else.
+rig_answer() {
+  local verb name mode
+  read -r verb mode name <<<"$1"
+  case "$verb" in
+    lock) chattr +i "$mount_dir" 2>&1 && echo ok ;;
+    unlock) chattr -i "$mount_dir" 2>&1 && echo ok ;;
+    mode)
+      name=$mode
+      [[ "$name" =~ ^[A-Za-z0-9._-]+$ ]] || { echo "fail bad name"; return; }
+      echo "ok $(stat -c %a "$mount_dir/$name" 2>&1)" ;;
+    chmod)
+      [[ "$mode" =~ ^[0-7]{3,4}$ && "$name" =~ ^[A-Za-z0-9._-]+$ ]] || { echo "fail bad request"; return; }
+      chmod "$mode" "$mount_dir/$name" 2>&1 && echo ok ;;
+    *) echo "fail unknown request" ;;
+  esac
+}
+rig() {
+  while :; do
+    if [ -f "$rig_dir/request" ]; then
+      local request
+      request=$(cat "$rig_dir/request")
+      rm -f "$rig_dir/request"
+      rig_answer "$request" >"$rig_dir/answer.tmp" 2>&1 || echo "fail" >"$rig_dir/answer.tmp"
+      mv "$rig_dir/answer.tmp" "$rig_dir/answer"
+    fi
+    sleep 0.02
+  done
+}
+rm -rf "$rig_dir"
+mkdir -p "$rig_dir"
+rig </dev/null >/dev/null 2>&1 &
+rig_pid=$!
+RIG_DIR="Z:$(printf '%s' "$rig_dir" | tr / '\\')"
+export RIG_DIR
 
 "$@"

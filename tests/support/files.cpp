@@ -51,6 +51,34 @@ void RemoveTree(const std::string& folder) {
     RemoveDirectoryA(base.c_str());
 }
 
+std::uint64_t FileIndexOf(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
+
+std::vector<std::string> FilesMatching(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+std::vector<std::string> StagedInTemp(DWORD pid) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return FilesMatching(std::string(temp) + "*.sorelune-" + std::to_string(pid) + "*");
+}
+
 TempFolder::TempFolder() {
     static std::atomic<unsigned> counter{0};
     char temp[MAX_PATH];

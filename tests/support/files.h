@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sorelune {
 
@@ -11,6 +13,12 @@ std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 void RemoveTree(const std::string& folder);
+// Which file a name leads to: a rename puts another file there, a write in place does not.
+std::uint64_t FileIndexOf(const std::string& path);
+// Names of the files that match a pattern of the platform's (`folder\*.tmp`).
+std::vector<std::string> FilesMatching(const std::string& pattern);
+// Files a save by process `pid` staged in the temporary folder: none may outlive it.
+std::vector<std::string> StagedInTemp(DWORD pid);
 
 class TempFolder {
 public:

@@ -28,39 +28,7 @@ protected:
     }
     std::string Bytes(const char* file) const { return ReadFileBytes(folder.path() + file); }
     // Every file in the folder: staged copies must not outlive a save.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((folder.path() + "*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-        return names;
-    }
-    // This process's files in the temporary folder: none may outlive a save.
-    static std::vector<std::string> OwnFilesInTemp() {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((std::string(temp) + "*.sorelune-" + std::to_string(GetCurrentProcessId()) + "*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do names.push_back(entry.cFileName);
-        while (FindNextFileA(find, &entry));
-        FindClose(find);
-        return names;
-    }
-    // Which file a name leads to: a rename puts another file there.
-    static std::uint64_t FileIndex(const std::string& path) {
-        HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        BY_HANDLE_FILE_INFORMATION info = {};
-        GetFileInformationByHandle(file, &info);
-        CloseHandle(file);
-        return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    }
+    std::vector<std::string> Files() const { return FilesMatching(folder.path() + "*"); }
     void ExpectUntouched() const {
         EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
         EXPECT_EQ(Bytes("corvanta.ini"), kCorvantaText);
@@ -154,9 +122,9 @@ TEST_F(SettingsSaveTest, BothFilesOrNeither) {
 }
 
 TEST_F(SettingsSaveTest, AnOrdinaryFileIsReplacedByItsCheckedCopy) {
-    const std::uint64_t before = FileIndex(folder.path() + "settings.ini");
+    const std::uint64_t before = FileIndexOf(folder.path() + "settings.ini");
     EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
-    EXPECT_NE(FileIndex(folder.path() + "settings.ini"), before);
+    EXPECT_NE(FileIndexOf(folder.path() + "settings.ini"), before);
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
 }
 
@@ -179,14 +147,14 @@ TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramIsWrittenInPlaceOrLeftAsIt
         SCOPED_TRACE(c.name);
         SetUp();
         const std::string corvanta = folder.path() + "corvanta.ini";
-        const std::uint64_t before = FileIndex(corvanta);
+        const std::uint64_t before = FileIndexOf(corvanta);
         HANDLE held = CreateFileA(corvanta.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         const SaveAnswer answer = SaveSettings(store, NewValues(), {});
         CloseHandle(held);
         if (c.saved) {
             EXPECT_TRUE(answer.saved());
-            EXPECT_EQ(FileIndex(corvanta), before);
+            EXPECT_EQ(FileIndexOf(corvanta), before);
             EXPECT_EQ(store.ReadSetting(kCorvantaIni, "HuntPortFlag"), "1");
             EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
         } else {
@@ -196,7 +164,7 @@ TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramIsWrittenInPlaceOrLeftAsIt
             ExpectUntouched();
         }
         EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
-        EXPECT_EQ(OwnFilesInTemp(), std::vector<std::string>());
+        EXPECT_EQ(StagedInTemp(GetCurrentProcessId()), std::vector<std::string>());
     }
 }
 
@@ -207,7 +175,7 @@ TEST_F(SettingsSaveTest, AFileWithASecondNameStaysOneFile) {
     EXPECT_EQ(ReadFileBytes(second), Bytes("settings.ini"));
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
-    EXPECT_EQ(OwnFilesInTemp(), std::vector<std::string>());
+    EXPECT_EQ(StagedInTemp(GetCurrentProcessId()), std::vector<std::string>());
 }
 
 TEST_F(SettingsSaveTest, CopiesLeftByRunsThatWereEndedAreRemovedAndNothingElse) {
