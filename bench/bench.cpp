@@ -68,6 +68,7 @@ struct Measured {
     std::vector<double> readMs;
     std::vector<CloseRun> closes;
     std::vector<double> paddedSaveMs;
+    std::vector<double> inPlaceSaveMs;
     ExeFacts exe;
 };
 
@@ -122,6 +123,14 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
             }
             if (i >= 0) m.paddedSaveMs.push_back(run.save);
         }
+        for (int i = -options.warmup; i < options.runs; ++i) {
+            const CloseRun run = TimeConfirmToClose(standIns, 0, true);
+            if (!run.ok) {
+                error = "a confirm run written in place failed";
+                return false;
+            }
+            if (i >= 0) m.inPlaceSaveMs.push_back(run.save);
+        }
     }
     e2e::ResetInstallDir();
 
@@ -173,7 +182,8 @@ int Run(const Options& options) {
           {"one_read_padded", "one ReadSetting from a 1 MiB file", Summarize(m.readMs), 1}}},
         {"confirm_save_ms", "Confirm: click until the success box is up (both files saved)",
          {{"save", "small files", Of(m.closes, [](const CloseRun& c) { return c.save; }), 1},
-          {"save_padded", "1 MiB files", Summarize(m.paddedSaveMs), 1}}},
+          {"save_padded", "1 MiB files", Summarize(m.paddedSaveMs), 1},
+          {"save_in_place", "small files, written over in place", Summarize(m.inPlaceSaveMs), 1}}},
         {"confirm_to_close_ms", "Confirm to close: success box dismissed until the tool has ended",
          {{"total", "total", Of(m.closes, [](const CloseRun& c) { return c.total; }), 1},
           {"old_gone", "  old main program gone", Of(m.closes, [](const CloseRun& c) { return c.oldGone; }), 1},

@@ -154,10 +154,15 @@ double TimeOneRead() {
     return value == kStored[0].value ? ms : -1;
 }
 
-CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding) {
+CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding, bool secondNames) {
     CloseRun run;
     standIns.EndAll();
     WriteStoredFiles(padding);
+    for (const char* file : kIniFiles) {
+        const std::string second = InstallPath(file) + ".second-name";
+        DeleteFileA(second.c_str());
+        if (secondNames && !CreateHardLinkA(second.c_str(), InstallPath(file).c_str(), nullptr)) return run;
+    }
     const DWORD old = standIns.Start(InstallPath(kMainProgramExe));
     if (old == 0) return run;
     Tool tool;

@@ -46,7 +46,9 @@ struct CloseRun {
 
 // One confirm of the tool against a running stand-in: the click until the
 // success box is up, and its dismissal until the tool has ended.
-// `padding` as for WriteStoredFiles.
-CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding = 0);
+// `padding` as for WriteStoredFiles. With `secondNames`, each INI file has
+// a second name, so that the save writes both over in place instead of
+// renaming checked copies over them (as in a folder that takes no new file).
+CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding = 0, bool secondNames = false);
 
 }  // namespace sorelune::bench

@@ -370,9 +370,10 @@ public:
                        (checked_.size() >= before_.size() || CutAt(guard_.get(), checked_.size(), &why)) &&
                        Flush(guard_.get(), &why);
         std::string back;
-        if (written && (!ReadAllFrom(guard_.get(), &back, &why) || back != checked_)) {
+        if (written && !ReadAllFrom(guard_.get(), &back, &why)) written = false;
+        if (written && back != checked_) {
             written = false;
-            if (back != checked_) why = 0;  // read back whole, but not as written: the system said nothing
+            why = 0;  // read back whole, but not as written: the system said nothing
         }
         extended_ = false;
         placed_ = true;
