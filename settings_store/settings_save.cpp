@@ -548,7 +548,8 @@ private:
 }  // namespace
 
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingValues& values,
-                        const std::vector<std::string>& unreadFiles) {
+                        const std::vector<std::string>& unreadFiles,
+                        const std::function<void(const char* file)>& beforePutting) {
     SaveAnswer answer;
     for (const std::string& file : unreadFiles) answer.files.push_back({store.PathOf(file.c_str()), true, false, 0});
     for (std::size_t i = 0; i < kSettingCount; ++i) {
@@ -603,6 +604,7 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingValues& values,
 
     // Both copies hold and the room is taken: only now does an original change.
     for (std::size_t i = 0; i < std::size(files); ++i) {
+        if (beforePutting) beforePutting(files[i].file());
         files[i].PutInPlace(values);
         if (!files[i].failed()) continue;
         for (std::size_t j = 0; j < i; ++j) files[j].PutBack();

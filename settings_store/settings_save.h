@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,12 @@ using SettingValues = std::array<std::optional<std::string>, kSettingCount>;
 // in place. Should the second fail, the first is put back as it was.
 // Staged copies never outlive the call; those of earlier runs that were
 // ended in the middle of a save are removed first.
+// `beforePutting`, if given, is called with each file's name just before
+// that file is put in place: what happens to a file in that moment (a test
+// locks it) is what putting the other one back is for.
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingValues& values,
-                        const std::vector<std::string>& unreadFiles);
+                        const std::vector<std::string>& unreadFiles,
+                        const std::function<void(const char* file)>& beforePutting = nullptr);
 
 // The name a save stages `file` under, beside it or in the temporary
 // folder, of this process only, so that two windows saving at once never

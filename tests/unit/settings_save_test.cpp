@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "tests/support/environment.h"
+#include "app/unique_handle.h"
 #include "tests/support/files.h"
 
 namespace sorelune {
@@ -29,6 +31,27 @@ protected:
     std::string Bytes(const char* file) const { return ReadFileBytes(folder.path() + file); }
     // Every file in the folder: staged copies must not outlive a save.
     std::vector<std::string> Files() const { return FilesMatching(folder.path() + "*"); }
+    // A program that holds a lock on all of `path` until it is ended.
+    static UniqueHandle LockedByAnotherProgram(const std::string& path) {
+        const std::string exe = EnvironmentValue("LOCKER_EXE");
+        EXPECT_FALSE(exe.empty()) << "LOCKER_EXE is not set";
+        std::string commandLine = "\"" + exe + "\" \"" + path + "\" 60";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &info)) {
+            ADD_FAILURE() << "the locker did not start";
+            return UniqueHandle();
+        }
+        UniqueHandle process(info.hProcess);
+        UniqueHandle thread(info.hThread);
+        for (int i = 0; i < 1000 && !FileExists(path + ".locked"); ++i) {
+            if (WaitForSingleObject(process.get(), 10) == WAIT_OBJECT_0) break;
+        }
+        EXPECT_TRUE(FileExists(path + ".locked")) << "the locker took no lock";
+        return process;
+    }
     void ExpectUntouched() const {
         EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
         EXPECT_EQ(Bytes("corvanta.ini"), kCorvantaText);
@@ -203,6 +226,44 @@ TEST_F(SettingsSaveTest, CopiesLeftByRunsThatWereEndedAreRemovedAndNothingElse) 
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
     EXPECT_FALSE(FileExists(inTemp));
+}
+
+TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
+    // Just as corvanta.ini would be renamed over, after settings.ini was put
+    // in place (renamed over as an ordinary file, or written over in place as
+    // one with a second name), another program opens its checked copy and
+    // shares nothing: neither the rename nor a copy made again can be had.
+    for (const bool settingsInPlace : {false, true}) {
+        SCOPED_TRACE(settingsInPlace ? "settings.ini written in place" : "settings.ini renamed over");
+        SetUp();
+        const std::string second = folder.path() + "settings.ini.second-name";
+        if (settingsInPlace) {
+            ASSERT_TRUE(CreateHardLinkA(second.c_str(), (folder.path() + "settings.ini").c_str(), nullptr));
+        }
+        const std::uint64_t index = FileIndexOf(folder.path() + "settings.ini");
+        const std::string copy = folder.path() + StagedNameOf(kCorvantaIni);
+        UniqueHandle held;
+        const SaveAnswer answer = SaveSettings(store, NewValues(), {}, [&](const char* file) {
+            if (std::string(file) != kCorvantaIni) return;
+            EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");  // already new
+            held.reset(CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            EXPECT_TRUE(held);
+        });
+        held.reset();
+        DeleteFileA(copy.c_str());
+        ASSERT_EQ(answer.files.size(), 1u);
+        EXPECT_EQ(answer.files[0].path, store.PathOf(kCorvantaIni));
+        EXPECT_NE(answer.files[0].error, 0u);
+        ExpectUntouched();
+        if (settingsInPlace) {
+            // Put back the way it was put in place: the same file, both names.
+            EXPECT_EQ(FileIndexOf(folder.path() + "settings.ini"), index);
+            EXPECT_EQ(ReadFileBytes(second), kSettingsText);
+            DeleteFileA(second.c_str());
+        }
+        EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+        EXPECT_EQ(StagedInTemp(GetCurrentProcessId()), std::vector<std::string>());
+    }
 }
 
 TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
