@@ -11,6 +11,7 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
+#include "tests/support/code_pages.h"
 
 namespace sorelune::e2e {
 
@@ -37,6 +38,8 @@ std::vector<std::string> StrayFiles(const char* ownPrefix = nullptr);
 
 class ConfirmFixture : public ::testing::Test {
 protected:
+    // The system code page the tests are written for: the operators' GBK.
+    explicit ConfirmFixture(UINT codePage = 936) : codePage_(codePage) {}
     void SetUp() override;
 
     // Starts the tool, waits for its window and activates it.
@@ -47,15 +50,19 @@ protected:
     // focus, and returns the message box it brings up.
     HWND Confirm(bool bySpace = false);
     void ExpectSuccessBox(HWND box) const;
-    // The error box with exactly `text`, and the window blocked beneath it.
+    // The error box with exactly `text` (as an ANSI read gives it), and the
+    // window blocked beneath it.
     void ExpectFailureBox(HWND box, const std::string& text) const;
     // After a failure box: the window is back, enabled, and nothing else is up.
     void ExpectStillOpen() const;
     void ExpectExitZero() const;
 
-    // A message box of the tool's with one button and no owner.
-    void ExpectBox(HWND box, const char* caption, const std::string& text, bool icon) const;
+    // A message box of the tool's with one button and no owner, read as an
+    // ANSI program reads it, or as a Unicode one.
+    void ExpectBox(HWND box, const std::string& caption, const std::string& text, bool icon) const;
+    void ExpectWideBox(HWND box, const std::wstring& caption, const std::wstring& text, bool icon) const;
 
+    const UINT codePage_;
     StandIns standIns_;
     std::unique_ptr<Tool> tool_;
 };

@@ -216,7 +216,7 @@ TEST_F(ConfirmTest, AFailedSaveIsReportedAndNothingIsRestartedOrLost) {
         ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)); }, 3000));
 
         HWND box = Confirm();
-        std::string expected = kSaveFailedText;
+        std::string expected = Gbk(kSaveFailedText);
         for (const auto& [path, error] : c.failedFiles) expected += "\r\n" + FailureLine(path, error);
         ExpectFailureBox(box, expected);
         DismissMessageBox(box);
