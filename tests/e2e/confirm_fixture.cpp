@@ -37,6 +37,33 @@ std::string FailureLine(const std::string& path, DWORD error) {
     return path + "\xA3\xBA" + reason;  // a full-width colon
 }
 
+namespace {
+
+// The lines of a file, whatever its line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+bool HasLine(const char* file, const std::string& wanted) {
+    for (const std::string& line : LinesOf(ReadInstallFile(file))) {
+        if (line == wanted) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> StrayFiles(const char* ownPrefix) {
     std::vector<std::string> stray;
     for (const auto& [name, bytes] : InstallDirContent()) {

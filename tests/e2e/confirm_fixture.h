@@ -20,6 +20,9 @@ namespace sorelune::e2e {
 // writer reformats lines it did not change.
 std::string ValueIn(const char* file, const char* key, const char* absent = "<missing>");
 
+// Whether a file of InstallDir has this line, whatever its line ends.
+bool HasLine(const char* file, const std::string& wanted);
+
 // The seven keys with the control that shows each.
 struct ShownKey {
     const char* file;
