@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
+#include "app/ansi_text.h"
 #include "app/app_state.h"
-#include "app/path_text.h"
 #include "process/main_program.h"
 #include "tests/support/environment.h"
 
@@ -21,11 +21,11 @@ bool RunsOnWine() {
 }
 
 void SayWhyNot() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const wchar_t* name = path + FolderPartLength(path);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    const char* name = path + FolderPartLength(path);
     std::fprintf(stderr,
-                 "%ls: not run. On Windows itself this program would overwrite settings.ini and corvanta.ini\n"
+                 "%s: not run. On Windows itself this program would overwrite settings.ini and corvanta.ini\n"
                  "in %s and end every running %s. It runs only on a disposable\n"
                  "machine (a virtual machine made for the purpose) with %s=1 set in its\n"
                  "environment. Under Wine it needs nothing.\n",
