@@ -4,23 +4,24 @@
 
 #include <string>
 
-#include "app/ansi_text.h"
 #include "app/app_state.h"
 #include "app/growing_read.h"
+#include "app/path_text.h"
 #include "ui/settings_window.h"
 
 namespace {
 
 // Programs the tool starts inherit its current directory, so make it the
-// tool's own folder whatever folder the tool was started from.
+// tool's own folder whatever folder the tool was started from. Wide, so
+// that a folder name the code page cannot hold is still found.
 void MakeOwnFolderCurrent() {
-    const std::string exe = sorelune::ReadWithGrowingBuffer(
-        [](char* buffer, std::size_t size) -> std::size_t {
-            return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+    const std::wstring exe = sorelune::ReadWithGrowingBuffer<std::wstring>(
+        [](wchar_t* buffer, std::size_t size) -> std::size_t {
+            return GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size));
         },
         MAX_PATH);
     const std::size_t folder = sorelune::FolderPartLength(exe);
-    if (folder > 0) (void)SetCurrentDirectoryA(exe.substr(0, folder).c_str());  // best effort, as at any start
+    if (folder > 0) (void)SetCurrentDirectoryW(exe.substr(0, folder).c_str());  // best effort, as at any start
 }
 
 // Enter does nothing: there is no default button, and the dialog manager
@@ -35,8 +36,8 @@ int RunMessageLoop(const sorelune::SettingsWindow& window) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // The dialog manager gives the window Tab, Shift+Tab and Escape. The
-        // loop itself is wide so that a typed character reaches the (wide)
-        // edit controls as it was typed, not split into GBK bytes and back.
+        // loop is wide like the window, so that a typed character reaches
+        // the edit controls as it was typed, not through the code page.
         HWND hwnd = window.hwnd();
         if (hwnd && IsEnterFor(hwnd, msg)) continue;
         if (hwnd && IsDialogMessageW(hwnd, &msg)) continue;

@@ -25,28 +25,28 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 #endif
-    WNDCLASSEXA wc = {};
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = QuitOnDestroy;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;
-    if (!RegisterClassExA(&wc)) return 1;
+    if (!RegisterClassExW(&wc)) return 1;
 
     const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
     const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
-    HWND hwnd = CreateWindowExA(0, kWindowClass, kWindowCaption, kWindowStyle, left, top, kWindowWidth, kWindowHeight,
+    HWND hwnd = CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, left, top, kWindowWidth, kWindowHeight,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
 #ifdef DESIGN_FLOOR
-    std::string captions;
+    std::wstring captions;
     for (const ControlRow& row : kControls) captions += row.caption;
     RECT client;
     GetClientRect(hwnd, &client);
-    HWND label = CreateWindowExA(0, "STATIC", captions.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+    HWND label = CreateWindowExW(0, L"STATIC", captions.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
                                  client.right, client.bottom, hwnd, nullptr, instance, nullptr);
-    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
 #endif
     SetWindowPos(hwnd, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNORMAL);

@@ -60,8 +60,12 @@ struct StoredValue {
 };
 
 const StoredValue kStored[] = {
-    {SettingKey::CopyPath, "D:\\采集数据\\2026"}, {SettingKey::ReserveSpace, "50"}, {SettingKey::CopyParalls, "4"},
-    {SettingKey::DevLogFlag, "1"},                {SettingKey::DevCount, "8"},      {SettingKey::AutoOverlay, "1"},
+    {SettingKey::CopyPath, "D:\\\xB2\xC9\xBC\xAF\xCA\xFD\xBE\xDD\\2026"},  // D:\采集数据\2026 in GBK
+    {SettingKey::ReserveSpace, "50"},
+    {SettingKey::CopyParalls, "4"},
+    {SettingKey::DevLogFlag, "1"},
+    {SettingKey::DevCount, "8"},
+    {SettingKey::AutoOverlay, "1"},
     {SettingKey::HuntPortFlag, "0"},
 };
 
@@ -173,7 +177,7 @@ CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding, bool s
     HWND box = nullptr;
     e2e::WaitUntil([&] { return (box = tool.WaitForMessageBox(0)) != nullptr; }, 120000, 1);
     run.save = NowMs() - clicked;
-    if (!box || e2e::TextOf(box) != kSavedCaption) return run;
+    if (!box || e2e::WideTextOf(box) != kSavedCaption) return run;
 
     // Posted, not clicked: the time of the input's way through the X server
     // belongs to neither the tool nor the platform's floor.

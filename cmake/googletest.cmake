@@ -35,6 +35,15 @@ else()
     FetchContent_MakeAvailable(googletest)
   endif()
   set_target_properties(gtest gtest_main PROPERTIES MSVC_RUNTIME_LIBRARY "${CMAKE_MSVC_RUNTIME_LIBRARY}")
+  # MinGW's win32 thread model (GCC 12) has no std::mutex, which only
+  # GoogleTest's Notification needs; a Windows event serves instead.
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("#include <mutex>\nstd::mutex m;\nint main() { m.lock(); m.unlock(); }"
+                            SORELUNE_HAS_STD_MUTEX)
+  if(NOT SORELUNE_HAS_STD_MUTEX)
+    target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+    target_compile_options(gtest PUBLIC -include ${CMAKE_CURRENT_LIST_DIR}/gtest_notification.h)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(gtest PUBLIC -static)
   endif()

@@ -12,33 +12,33 @@
 
 namespace sorelune {
 
-std::string SaveFailureMessage(const std::vector<FailedFile>& files, const std::vector<std::string>& unsavableLabels) {
-    std::string message = kSaveFailedText;
+std::wstring SaveFailureMessage(const std::vector<FailedFile>& files,
+                               const std::vector<std::wstring>& unsavableLabels) {
+    std::wstring message = kSaveFailedText;
     for (const FailedFile& file : files) {
-        message += "\r\n" + file.path;
-        if (!file.reason.empty()) message += "：" + file.reason;
+        message += L"\r\n" + file.path;
+        if (!file.reason.empty()) message += L"：" + file.reason;
     }
-    for (const std::string& label : unsavableLabels) message += "\r\n" + label + kUnsavableText;
+    for (const std::wstring& label : unsavableLabels) message += L"\r\n" + label + kUnsavableText;
     return message;
 }
 
-std::string TrimmedReason(std::string text) {
-    // No GBK trail byte is a blank or a line end, so this never cuts a character.
-    const std::size_t end = text.find_last_not_of(" \t\r\n");
-    text.erase(end == std::string::npos ? 0 : end + 1);
+std::wstring TrimmedReason(std::wstring text) {
+    const std::size_t end = text.find_last_not_of(L" \t\r\n");
+    text.erase(end == std::wstring::npos ? 0 : end + 1);
     return text;
 }
 
 namespace {
 
 // What the system says an error code means, in its own language.
-std::string SystemReason(DWORD error) {
-    if (error == 0) return std::string();
-    char* text = nullptr;
+std::wstring SystemReason(DWORD error) {
+    if (error == 0) return std::wstring();
+    wchar_t* text = nullptr;
     const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = length > 0 && text ? std::string(text, length) : std::string();
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length > 0 && text ? std::wstring(text, length) : std::wstring();
     LocalFree(text);
     return TrimmedReason(reason);
 }
@@ -60,14 +60,15 @@ SettingValues ValuesOf(HWND window, AppState& state) {
     return values;
 }
 
-std::string FailureMessageOf(const SaveAnswer& answer) {
+std::wstring FailureMessageOf(const SaveAnswer& answer) {
     std::vector<FailedFile> files;
     for (const FileProblem& problem : answer.files) {
-        files.push_back({problem.path, problem.unreadAtLoad       ? kUnreadAtLoadText
-                                       : problem.changedMeanwhile ? kChangedMeanwhileText
-                                                                  : SystemReason(problem.error)});
+        // The path is in the system's code page, like every path the tool uses.
+        files.push_back({Widen(problem.path), problem.unreadAtLoad       ? kUnreadAtLoadText
+                                              : problem.changedMeanwhile ? kChangedMeanwhileText
+                                                                         : SystemReason(problem.error)});
     }
-    std::vector<std::string> labels;
+    std::vector<std::wstring> labels;
     for (SettingKey key : answer.unsavable) labels.push_back(LabelFor(key)->caption);
     return SaveFailureMessage(files, labels);
 }
@@ -81,12 +82,12 @@ void ConfirmSettings(HWND window, AppState& state) {
     if (!answer.saved()) {
         // Nothing was restarted and the window stays as it was, so that the
         // operator can mend the cause and confirm again without retyping.
-        MessageBoxA(nullptr, FailureMessageOf(answer).c_str(), kSaveFailedCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        MessageBoxW(nullptr, FailureMessageOf(answer).c_str(), kSaveFailedCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return;
     }
-    MessageBoxA(nullptr, kSavedText, kSavedCaption, MB_OK | MB_TASKMODAL);
+    MessageBoxW(nullptr, kSavedText, kSavedCaption, MB_OK | MB_TASKMODAL);
     RestartMainProgram(state.installDir);
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace sorelune

@@ -21,7 +21,7 @@ inline constexpr int IDC_LABEL_DEV_LOG = 113;        /* 标签8 */
 inline constexpr int IDC_CHECK_DEV_LOG = 114;        /* 选择框3 */
 inline constexpr int IDC_BUTTON_CONFIRM = 115;       /* 按钮1 */
 
-inline constexpr char kWindowClass[] = "SoreluneSettingsWindow";
-inline constexpr char kWindowCaption[] = "Sorelune";
+inline constexpr wchar_t kWindowClass[] = L"SoreluneSettingsWindow";
+inline constexpr wchar_t kWindowCaption[] = L"Sorelune";
 
 }  // namespace sorelune

@@ -5,7 +5,7 @@ namespace sorelune {
 namespace {
 
 struct KindStyle {
-    const char* className;
+    const wchar_t* className;
     DWORD style;
     DWORD exStyle;
 };
@@ -13,15 +13,15 @@ struct KindStyle {
 KindStyle StyleOf(ControlKind kind) {
     switch (kind) {
         case ControlKind::Edit:
-            return {"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+            return {L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case ControlKind::CheckBox:
-            return {"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER, 0};
+            return {L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER, 0};
         case ControlKind::Button:
-            return {"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0};
+            return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0};
         case ControlKind::Label:
         default:
             // SS_CENTERIMAGE centres a single line of text vertically.
-            return {"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
+            return {L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
     }
 }
 
@@ -29,15 +29,15 @@ KindStyle StyleOf(ControlKind kind) {
 
 HWND CreateControl(HWND parent, const ControlRow& row) {
     const KindStyle kind = StyleOf(row.kind);
-    HWND control = CreateWindowExA(kind.exStyle, kind.className, row.caption, WS_CHILD | kind.style, row.left,
+    HWND control = CreateWindowExW(kind.exStyle, kind.className, row.caption, WS_CHILD | kind.style, row.left,
                                    row.top, row.width, row.height, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
-                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), nullptr);
+                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
     if (!control) return nullptr;
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     if (row.kind == ControlKind::Edit) {
         // Lift the default limit: a long stored path must stay editable.
-        SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
+        SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
     return control;
 }
@@ -52,7 +52,10 @@ std::wstring ControlUnicodeText(HWND parent, int id) {
     return text;
 }
 
-void SetControlText(HWND parent, int id, const std::string& text) { SetDlgItemTextA(parent, id, text.c_str()); }
+void SetControlText(HWND parent, int id, const std::string& text) {
+    // The A call converts it the way the system converts every ANSI program's text.
+    SetDlgItemTextA(parent, id, text.c_str());
+}
 
 bool IsChecked(HWND parent, int id) { return IsDlgButtonChecked(parent, id) == BST_CHECKED; }
 

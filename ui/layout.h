@@ -5,6 +5,10 @@
 
 #include "settings_store/setting_keys.h"
 
+// A compiler that took the sources for another encoding would show other characters.
+static_assert(sizeof(L"存") == 2 * sizeof(wchar_t) && L"存"[0] == 0x5B58,
+              "sources must be read as UTF-8 (-finput-charset=UTF-8, /utf-8)");
+
 namespace sorelune {
 
 enum class ControlKind { Label, Edit, CheckBox, Button };
@@ -12,8 +16,8 @@ enum class ControlKind { Label, Edit, CheckBox, Button };
 struct ControlRow {
     ControlKind kind;
     int id;
-    const char* name;     // the control's own (Chinese) name
-    const char* caption;  // empty for edit boxes
+    const wchar_t* name;     // the control's own (Chinese) name
+    const wchar_t* caption;  // empty for edit boxes
     int left, top, width, height;  // in the window's client area
     SettingKey key;       // the setting it shows and edits, if any
 };

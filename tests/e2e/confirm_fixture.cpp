@@ -37,6 +37,33 @@ std::string FailureLine(const std::string& path, DWORD error) {
     return path + "\xA3\xBA" + reason;  // a full-width colon
 }
 
+namespace {
+
+// The lines of a file, whatever its line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+bool HasLine(const char* file, const std::string& wanted) {
+    for (const std::string& line : LinesOf(ReadInstallFile(file))) {
+        if (line == wanted) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> StrayFiles(const char* ownPrefix) {
     std::vector<std::string> stray;
     for (const auto& [name, bytes] : InstallDirContent()) {
@@ -51,7 +78,7 @@ std::vector<std::string> StrayFiles(const char* ownPrefix) {
 }
 
 void ConfirmFixture::SetUp() {
-    ASSERT_EQ(GetACP(), 936u);
+    ASSERT_EQ(GetACP(), codePage_);
     ResetInstallDir();
 }
 
@@ -78,21 +105,39 @@ HWND ConfirmFixture::Confirm(bool bySpace) {
     return box;
 }
 
-void ConfirmFixture::ExpectBox(HWND box, const char* caption, const std::string& text, bool icon) const {
-    const MessageBoxView view = ReadMessageBox(box);
-    EXPECT_EQ(view.caption, caption);
-    EXPECT_EQ(view.text, text);
+namespace {
+
+// What a box of the tool's is besides its texts.
+void ExpectToolsBox(const MessageBoxView& view, bool icon, HWND window) {
     EXPECT_EQ(view.hasIcon, icon);
     EXPECT_EQ(view.buttons, 1);
     EXPECT_EQ(view.owner, nullptr);
     // Task-modal: the settings window takes no input while the box is up.
-    EXPECT_FALSE(IsWindowEnabled(tool_->window()));
+    EXPECT_FALSE(IsWindowEnabled(window));
 }
 
-void ConfirmFixture::ExpectSuccessBox(HWND box) const { ExpectBox(box, kSavedCaption, kSavedText, false); }
+}  // namespace
+
+void ConfirmFixture::ExpectBox(HWND box, const std::string& caption, const std::string& text, bool icon) const {
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, caption);
+    EXPECT_EQ(view.text, text);
+    ExpectToolsBox(view, icon, tool_->window());
+}
+
+void ConfirmFixture::ExpectWideBox(HWND box, const std::wstring& caption, const std::wstring& text, bool icon) const {
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.wideCaption, caption);
+    EXPECT_EQ(view.wideText, text);
+    ExpectToolsBox(view, icon, tool_->window());
+}
+
+void ConfirmFixture::ExpectSuccessBox(HWND box) const {
+    ExpectBox(box, InCodePage(kSavedCaption), InCodePage(kSavedText), false);
+}
 
 void ConfirmFixture::ExpectFailureBox(HWND box, const std::string& text) const {
-    ExpectBox(box, kSaveFailedCaption, text, true);
+    ExpectBox(box, InCodePage(kSaveFailedCaption), text, true);
 }
 
 void ConfirmFixture::ExpectStillOpen() const {

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
+#include "tests/support/code_pages.h"
 
 namespace sorelune::e2e {
 
@@ -18,6 +19,9 @@ namespace sorelune::e2e {
 // it, whole, or `absent`. The files are compared by content, since Wine's
 // writer reformats lines it did not change.
 std::string ValueIn(const char* file, const char* key, const char* absent = "<missing>");
+
+// Whether a file of InstallDir has this line, whatever its line ends.
+bool HasLine(const char* file, const std::string& wanted);
 
 // The seven keys with the control that shows each.
 struct ShownKey {
@@ -37,6 +41,8 @@ std::vector<std::string> StrayFiles(const char* ownPrefix = nullptr);
 
 class ConfirmFixture : public ::testing::Test {
 protected:
+    // The system code page the tests are written for: the operators' GBK.
+    explicit ConfirmFixture(UINT codePage = 936) : codePage_(codePage) {}
     void SetUp() override;
 
     // Starts the tool, waits for its window and activates it.
@@ -47,15 +53,19 @@ protected:
     // focus, and returns the message box it brings up.
     HWND Confirm(bool bySpace = false);
     void ExpectSuccessBox(HWND box) const;
-    // The error box with exactly `text`, and the window blocked beneath it.
+    // The error box with exactly `text` (as an ANSI read gives it), and the
+    // window blocked beneath it.
     void ExpectFailureBox(HWND box, const std::string& text) const;
     // After a failure box: the window is back, enabled, and nothing else is up.
     void ExpectStillOpen() const;
     void ExpectExitZero() const;
 
-    // A message box of the tool's with one button and no owner.
-    void ExpectBox(HWND box, const char* caption, const std::string& text, bool icon) const;
+    // A message box of the tool's with one button and no owner, read as an
+    // ANSI program reads it, or as a Unicode one.
+    void ExpectBox(HWND box, const std::string& caption, const std::string& text, bool icon) const;
+    void ExpectWideBox(HWND box, const std::wstring& caption, const std::wstring& text, bool icon) const;
 
+    const UINT codePage_;
     StandIns standIns_;
     std::unique_ptr<Tool> tool_;
 };

@@ -14,29 +14,6 @@
 namespace sorelune::e2e {
 namespace {
 
-// The lines of a file, whatever its line ends.
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            if (!line.empty()) lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-bool HasLine(const char* file, const std::string& wanted) {
-    for (const std::string& line : LinesOf(ReadInstallFile(file))) {
-        if (line == wanted) return true;
-    }
-    return false;
-}
-
 // The folder of the tool's exe, as a current directory reads.
 std::string ToolFolder() {
     const std::string exe = EnvironmentValue("SORELUNE_EXE");
@@ -216,7 +193,7 @@ TEST_F(ConfirmTest, AFailedSaveIsReportedAndNothingIsRestartedOrLost) {
         ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)); }, 3000));
 
         HWND box = Confirm();
-        std::string expected = kSaveFailedText;
+        std::string expected = Gbk(kSaveFailedText);
         for (const auto& [path, error] : c.failedFiles) expected += "\r\n" + FailureLine(path, error);
         ExpectFailureBox(box, expected);
         DismissMessageBox(box);

@@ -57,7 +57,7 @@ std::string ToolPath() {
 
 struct FindData {
     DWORD pid;
-    const char* className;
+    const wchar_t* className;
     HWND found;
 };
 
@@ -65,16 +65,16 @@ BOOL CALLBACK FindVisibleWindowOf(HWND hwnd, LPARAM param) {
     auto* data = reinterpret_cast<FindData*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    char className[64] = {};
-    GetClassNameA(hwnd, className, sizeof(className));
-    if (pid == data->pid && IsWindowVisible(hwnd) && lstrcmpA(className, data->className) == 0) {
+    wchar_t className[64] = {};
+    GetClassNameW(hwnd, className, 64);
+    if (pid == data->pid && IsWindowVisible(hwnd) && lstrcmpW(className, data->className) == 0) {
         data->found = hwnd;
         return FALSE;
     }
     return TRUE;
 }
 
-HWND FindWindowOf(DWORD pid, const char* className) {
+HWND FindWindowOf(DWORD pid, const wchar_t* className) {
     FindData data = {pid, className, nullptr};
     EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&data));
     return data.found;
@@ -112,7 +112,7 @@ HWND Tool::WaitForWindow(DWORD timeoutMs) {
 
 HWND Tool::WaitForMessageBox(DWORD timeoutMs) const {
     HWND box = nullptr;
-    WaitUntil([&] { return (box = FindWindowOf(pid_, "#32770")) != nullptr; }, timeoutMs);
+    WaitUntil([&] { return (box = FindWindowOf(pid_, L"#32770")) != nullptr; }, timeoutMs);
     return box;
 }
 
@@ -150,6 +150,14 @@ std::string DirectTextOf(HWND window, std::size_t length) {
     SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                         5000, &copied);
     return std::string(buffer.data(), copied);
+}
+
+std::wstring DirectWideTextOf(HWND window, std::size_t length) {
+    std::vector<wchar_t> buffer(length + 1);
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    return std::wstring(buffer.data(), copied);
 }
 
 // The ANSI text on the clipboard, which is then emptied; false if there is none.
@@ -204,6 +212,13 @@ std::string TextOf(HWND window) {
     GetClassNameA(window, className, sizeof(className));
     if (lstrcmpiA(className, "Edit") != 0) return "<too long to read>";
     return CopiedTextOf(window);
+}
+
+std::wstring WideTextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<hung>";
+    if ((length + 1) * sizeof(wchar_t) > kLongestDirectRead) return L"<too long to read>";
+    return DirectWideTextOf(window, length);
 }
 
 bool IsCheckedBox(HWND checkBox) {
@@ -261,6 +276,7 @@ BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
         // The message text is the static with id 0xFFFF in every message box.
         if (GetDlgCtrlID(child) == 0xFFFF) {
             view->text = TextOf(child);
+            view->wideText = WideTextOf(child);
             GetWindowRect(child, &view->textRect);
         }
     } else if (lstrcmpiA(className, "Button") == 0) {
@@ -277,6 +293,7 @@ MessageBoxView ReadMessageBox(HWND box) {
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     MessageBoxView view;
     view.caption = TextOf(box);
+    view.wideCaption = WideTextOf(box);
     view.owner = GetWindow(box, GW_OWNER);
     EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&view));
     // A box without an icon may still hold an empty icon control, with the

@@ -69,6 +69,9 @@ private:
 // clipboard instead, which selects the whole text for a moment: read such a
 // box only once what was typed into it has arrived (see TextLengthOf).
 std::string TextOf(HWND window);
+// The same as Unicode, as a Unicode program reads it, for texts of less
+// than 128 K characters.
+std::wstring WideTextOf(HWND window);
 // What WM_GETTEXTLENGTH reports: never less than the text's length.
 std::size_t TextLengthOf(HWND window);
 bool IsCheckedBox(HWND checkBox);
@@ -81,10 +84,13 @@ struct Box {
 // A control's rectangle in its parent's client area; a top-level window's on the screen.
 Box BoxOf(HWND window);
 
-// What a message box shows: its caption, its text, whether it has an icon, its buttons.
+// What a message box shows: its caption and its text (read as ANSI and as
+// Unicode), whether it has an icon, its buttons.
 struct MessageBoxView {
     std::string caption;
     std::string text;
+    std::wstring wideCaption;
+    std::wstring wideText;
     bool hasIcon = false;
     int buttons = 0;
     HWND owner = nullptr;

@@ -310,13 +310,13 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
             DismissMessageBox(box);
             ExpectExitZero();
         } else {
-            std::string expected = kSaveFailedText;
+            std::string expected = Gbk(kSaveFailedText);
             for (const auto& [file, error] : c.failed) {
-                expected += "\r\n" + (error == kUnreadAtLoad ? InstallPath(file) + "\xA3\xBA" + kUnreadAtLoadText
+                expected += "\r\n" + (error == kUnreadAtLoad ? InstallPath(file) + "\xA3\xBA" + Gbk(kUnreadAtLoadText)
                                         : error == 0           ? InstallPath(file)
                                                                : FailureLine(InstallPath(file), error));
             }
-            if (c.unsavablePath) expected += std::string("\r\n") + LabelFor(SettingKey::CopyPath)->caption + kUnsavableText;
+            if (c.unsavablePath) expected += "\r\n" + Gbk(LabelFor(SettingKey::CopyPath)->caption) + Gbk(kUnsavableText);
             ExpectFailureBox(box, expected);
             DismissMessageBox(box);
             ExpectStillOpen();

@@ -162,7 +162,7 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 // `size` bytes of GBK text: Chinese characters, letters and backslashes.
 std::string LongText(std::size_t size) {
     std::string text;
-    while (text.size() + 7 <= size) text += "采集ab\\";
+    while (text.size() + 7 <= size) text += "\xB2\xC9\xBC\xAF" "ab\\";  // 采集 in GBK
     return text + std::string(size - text.size(), 'z');
 }
 
@@ -307,7 +307,7 @@ TEST_F(HostileTest, InstallDirBeingAFileIsReportedAsAFailedSave) {
     Start();
     ExpectShown(std::vector<std::string>(7));
     HWND box = Confirm();
-    ExpectFailureBox(box, std::string(kSaveFailedText) + "\r\n" +
+    ExpectFailureBox(box, Gbk(kSaveFailedText) + "\r\n" +
                               FailureLine(InstallPath("settings.ini"), ERROR_PATH_NOT_FOUND) + "\r\n" +
                               FailureLine(InstallPath("corvanta.ini"), ERROR_PATH_NOT_FOUND));
     DismissMessageBox(box);

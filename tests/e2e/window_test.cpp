@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
+#include "tests/e2e/expected_window.h"
+#include "tests/support/code_pages.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "ui/control_ids.h"
@@ -148,52 +150,26 @@ TEST(Executable, CarriesIconManifestAndVersion) {
                            SizeofResource(exe, manifest));
     EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
-    // No execution level and no code page of its own: GBK stays the ANSI code page.
+    // No execution level and no code page of its own: the values stay in the system's.
     EXPECT_EQ(text.find("trustInfo"), std::string::npos);
     EXPECT_EQ(text.find("activeCodePage"), std::string::npos);
     FreeLibrary(exe);
 }
-
-struct ExpectedControl {
-    int id;
-    const char* className;
-    const char* text;
-    Box box;
-};
-
-// The layout as the operator sees it, in the window's client area.
-const ExpectedControl kLayout[] = {
-    {IDC_LABEL_COPY_PATH, "Static", "存储路径：", {16, 16, 64, 24}},
-    {IDC_EDIT_COPY_PATH, "Edit", "", {80, 16, 176, 24}},
-    {IDC_LABEL_DEV_COUNT, "Static", "采集口数：", {16, 48, 60, 24}},
-    {IDC_EDIT_DEV_COUNT, "Edit", "", {80, 48, 176, 24}},
-    {IDC_LABEL_RESERVE_SPACE, "Static", "预警容量：", {16, 80, 64, 24}},
-    {IDC_EDIT_RESERVE_SPACE, "Edit", "", {80, 80, 152, 24}},
-    {IDC_LABEL_GB, "Static", "GB", {240, 79, 24, 24}},
-    {IDC_LABEL_COPY_PARALLS, "Static", "并发数：", {28, 112, 40, 24}},
-    {IDC_EDIT_COPY_PARALLS, "Edit", "", {80, 112, 176, 24}},
-    {IDC_LABEL_AUTO_OVERLAY, "Static", "自动覆盖：", {16, 144, 64, 24}},
-    {IDC_CHECK_AUTO_OVERLAY, "Button", "是否启用", {80, 144, 80, 24}},
-    {IDC_LABEL_HUNT_PORT, "Static", "兼容模式：", {16, 176, 64, 24}},
-    {IDC_CHECK_HUNT_PORT, "Button", "是否启用", {80, 176, 80, 24}},
-    {IDC_LABEL_DEV_LOG, "Static", "采集日志：", {16, 208, 64, 24}},
-    {IDC_CHECK_DEV_LOG, "Button", "是否启用", {80, 208, 80, 24}},
-    {IDC_BUTTON_CONFIRM, "Button", "确定", {80, 248, 112, 32}},
-};
 
 TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
     HWND window = Start();
     int children = 0;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++children;
     EXPECT_EQ(children, 16);
-    for (const ExpectedControl& c : kLayout) {
+    for (const ExpectedControl& c : kExpectedControls) {
         SCOPED_TRACE(c.id);
         HWND control = GetDlgItem(window, c.id);
         ASSERT_NE(control, nullptr);
         char className[32] = {};
         GetClassNameA(control, className, sizeof(className));
         EXPECT_STRCASEEQ(className, c.className);
-        EXPECT_EQ(TextOf(control), c.text);
+        // Read as an ANSI program on code page 936 reads it.
+        EXPECT_EQ(TextOf(control), Gbk(c.text));
         EXPECT_EQ(BoxOf(control), c.box);
         EXPECT_TRUE(IsWindowVisible(control));
         EXPECT_TRUE(IsWindowEnabled(control));
@@ -213,7 +189,7 @@ TEST_F(WindowTest, ControlsHaveTheirKindsStyles) {
     }
     // An ordinary push button, not a default one: Enter must not press it.
     EXPECT_EQ(GetWindowLongA(GetDlgItem(window, IDC_BUTTON_CONFIRM), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
-    for (const ExpectedControl& c : kLayout) {
+    for (const ExpectedControl& c : kExpectedControls) {
         const bool label = lstrcmpA(c.className, "Static") == 0;
         EXPECT_EQ((GetWindowLongA(GetDlgItem(window, c.id), GWL_STYLE) & WS_TABSTOP) != 0, !label) << c.id;
     }
