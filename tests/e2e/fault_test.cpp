@@ -465,6 +465,50 @@ TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
 }
 
+TEST_F(FaultTest, TwoWindowsConfirmingAtOnceLeaveBothFilesFromTheSameOne) {
+    // Each window holds values of its own for a key of each file; both are
+    // confirmed in the same moment. The later save waits for the earlier.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        CleanDisk();
+        WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+        WriteInstallFile("corvanta.ini", CorvantaIni());
+        Tool windows[2];
+        const wchar_t* values[] = {L"111", L"222"};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(windows[i].WaitForWindow(), nullptr);
+            for (int control : {IDC_EDIT_RESERVE_SPACE, IDC_EDIT_DEV_COUNT}) {
+                SendMessageW(windows[i].Control(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(values[i]));
+            }
+        }
+        for (Tool& tool : windows) {
+            PostMessageW(tool.window(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CONFIRM, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(tool.Control(IDC_BUTTON_CONFIRM)));
+        }
+        // Both boxes are up at once, one over the other: each is answered by
+        // its own OK button's command, not by a click at a place both share.
+        HWND boxes[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            boxes[i] = windows[i].WaitForMessageBox();
+            ASSERT_NE(boxes[i], nullptr);
+            EXPECT_EQ(ReadMessageBox(boxes[i]).wideText, kSavedText);
+        }
+        for (int i = 0; i < 2; ++i) {
+            PostMessageW(boxes[i], WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(boxes[i], IDOK)));
+            DWORD code = 1;
+            EXPECT_TRUE(windows[i].WaitForExit(&code));
+            EXPECT_EQ(code, 0u);
+        }
+        const std::string saved = ValueIn("corvanta.ini", "DevCount");
+        EXPECT_TRUE(saved == "111" || saved == "222") << saved;
+        EXPECT_EQ(ValueIn("settings.ini", "ReserveSpace"), saved);
+        EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+        EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
+        standIns_.EndAll();
+    }
+}
+
 TEST_F(FaultTest, CopiesLeftByEndedRunsGoAndThoseOfAnOpenWindowStay) {
     WriteInstallFile("settings.ini", SettingsIni(false, 1000));
     WriteInstallFile("corvanta.ini", CorvantaIni());

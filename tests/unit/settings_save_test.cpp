@@ -266,36 +266,6 @@ TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
     }
 }
 
-TEST_F(SettingsSaveTest, TwoSavesAtOnceLeaveBothFilesFromTheSameOne) {
-    // Two windows confirming at the same moment: the second waits for the
-    // first, and each file ends up from the same one.
-    struct Save {
-        const SettingsStore* store;
-        SettingValues values;
-        SaveAnswer answer;
-        static DWORD WINAPI Run(void* self) {
-            auto* save = static_cast<Save*>(self);
-            save->answer = SaveSettings(*save->store, save->values, {});
-            return 0;
-        }
-    };
-    for (int round = 0; round < 10; ++round) {
-        SetUp();
-        Save first{&store, {"D:\\first", "1", "1", "1", "1", "1", "1"}, {}};
-        Save second{&store, {"D:\\second", "2", "2", "2", "0", "0", "0"}, {}};
-        HANDLE threads[] = {CreateThread(nullptr, 0, Save::Run, &first, 0, nullptr),
-                            CreateThread(nullptr, 0, Save::Run, &second, 0, nullptr)};
-        ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
-        for (HANDLE thread : threads) CloseHandle(thread);
-        EXPECT_TRUE(first.answer.saved());
-        EXPECT_TRUE(second.answer.saved());
-        const std::string devCount = store.ReadSetting(kCorvantaIni, "DevCount");
-        EXPECT_EQ(store.ReadSetting(kSettingsIni, "ReserveSpace"), devCount) << "round " << round;
-        EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
-        EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
-    }
-}
-
 TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
     // A line break would make a key of its own: the copy does not hold what was written.
     SettingValues values = NewValues();
