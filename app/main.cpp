@@ -5,21 +5,16 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/growing_read.h"
+#include "app/own_executable.h"
 #include "app/path_text.h"
 #include "ui/settings_window.h"
 
 namespace {
 
 // Programs the tool starts inherit its current directory, so make it the
-// tool's own folder whatever folder the tool was started from. Wide, so
-// that a folder name the code page cannot hold is still found.
+// tool's own folder whatever folder the tool was started from.
 void MakeOwnFolderCurrent() {
-    const std::wstring exe = sorelune::ReadWithGrowingBuffer<std::wstring>(
-        [](wchar_t* buffer, std::size_t size) -> std::size_t {
-            return GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size));
-        },
-        MAX_PATH);
+    const std::wstring exe = sorelune::OwnExecutablePath();
     const std::size_t folder = sorelune::FolderPartLength(exe);
     if (folder > 0) (void)SetCurrentDirectoryW(exe.substr(0, folder).c_str());  // best effort, as at any start
 }

@@ -3,8 +3,11 @@
 
 #include <tlhelp32.h>
 
-#include "app/ansi_text.h"
-#include "app/growing_read.h"
+#include <optional>
+
+#include "app/code_page.h"
+#include "app/own_executable.h"
+#include "app/path_text.h"
 #include "app/unique_handle.h"
 #include "process/process_name.h"
 
@@ -22,18 +25,16 @@ DWORD FindProcessIdByName(const char* name, bool caseSensitive) {
 }
 
 bool RunsThisProgram(DWORD pid) {
-    const std::string exe = ReadWithGrowingBuffer(
-        [](char* buffer, std::size_t size) -> std::size_t {
-            return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-        },
-        MAX_PATH);
-    const std::string ownName = exe.substr(FolderPartLength(exe));
+    const std::wstring exe = OwnExecutablePath();
+    // The snapshot names executables in the ANSI code page; a name it cannot hold matches none.
+    const std::optional<std::string> ownName = NarrowExactly(exe.substr(FolderPartLength(exe)));
+    if (!ownName) return true;  // cannot tell: take it for running, so nothing of it is removed
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return true;  // cannot tell: take it for running, so nothing of it is removed
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL read = Process32First(snapshot.get(), &entry); read; read = Process32Next(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == pid) return SameProcessName(entry.szExeFile, ownName, false);
+        if (entry.th32ProcessID == pid) return SameProcessName(entry.szExeFile, *ownName, false);
     }
     return false;
 }

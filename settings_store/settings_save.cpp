@@ -108,6 +108,31 @@ bool Flush(HANDLE file, DWORD* error) {
     return false;
 }
 
+// The file holds `bytes` and nothing more, on the disk.
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error) {
+    return WriteAllAt(file, 0, bytes.data(), bytes.size(), error) && CutAt(file, bytes.size(), error) &&
+           Flush(file, error);
+}
+
+// Best effort: a file of the tool's own that is gone already is just as good.
+void RemoveFile(const std::wstring& path) {
+    (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only or hidden original
+    (void)DeleteFileW(path.c_str());
+}
+
+// A new file at `path` holding `bytes`, in place of an earlier one of the
+// tool's own under that name.
+bool WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD attributes, DWORD* error) {
+    RemoveFile(path);
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        *error = GetLastError();
+        return false;
+    }
+    return WriteAllAt(file.get(), 0, bytes.data(), bytes.size(), error);
+}
+
 // The file's owner and DACL as the platform reports them.
 FileAccessView AccessOf(const std::wstring& path) {
     FileAccessView view;
@@ -176,10 +201,7 @@ void RemoveLeftovers(const std::wstring& folder, const char* file) {
         if (pid != 0 && (pid == GetCurrentProcessId() || !RunsThisProgram(pid))) left.push_back(folder + entry.cFileName);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    for (const std::wstring& path : left) {
-        (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only original
-        (void)DeleteFileW(path.c_str());                                // gone already is just as good
-    }
+    for (const std::wstring& path : left) RemoveFile(path);
 }
 
 // A list of names from a profile call that returns size - 2 when cut.
@@ -239,12 +261,9 @@ public:
         facts_.virtualized = virtualized;
     }
     ~StagedFile() {
-        DWORD ignored = 0;
-        if (extended_ && guard_) (void)(CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored));
-        if (!pristine_.empty()) (void)DeleteFileW(pristine_.c_str());
-        if (staged_.empty() || (placed_ && way_ == PlaceWay::Rename)) return;
-        (void)SetFileAttributesW(staged_.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a hidden or system original
-        (void)DeleteFileW(staged_.c_str());                                // nothing there is just as good
+        GiveBackRoom();
+        if (!pristine_.empty()) RemoveFile(pristine_);
+        if (!(placed_ && way_ == PlaceWay::Rename)) RemoveCopy();
     }
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -334,7 +353,9 @@ public:
     // Gives back what Reserve took.
     void GiveBackRoom() {
         DWORD ignored = 0;
-        if (extended_ && CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored)) extended_ = false;
+        if (extended_ && guard_ && CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored)) {
+            extended_ = false;
+        }
     }
 
     void FailAsChanged() {
@@ -365,10 +386,9 @@ public:
             if (changed_) FailAsChanged();
             if (failed_) return;
         }
+        // Over the room Reserve took: no write here needs more of the disk.
         DWORD why = 0;
-        bool written = WriteAllAt(guard_.get(), 0, checked_.data(), std::min(before_.size(), checked_.size()), &why) &&
-                       (checked_.size() >= before_.size() || CutAt(guard_.get(), checked_.size(), &why)) &&
-                       Flush(guard_.get(), &why);
+        bool written = WriteWhole(guard_.get(), checked_, &why);
         std::string back;
         if (written && !ReadAllFrom(guard_.get(), &back, &why)) written = false;
         if (written && back != checked_) {
@@ -389,10 +409,7 @@ public:
         if (!placed_) return;
         DWORD why = 0;
         if (way_ == PlaceWay::InPlace) {
-            if (!WriteAllAt(guard_.get(), 0, before_.data(), before_.size(), &why) ||
-                !CutAt(guard_.get(), before_.size(), &why) || !Flush(guard_.get(), &why)) {
-                Fail(why);
-            }
+            if (!WriteWhole(guard_.get(), before_, &why)) Fail(why);
             return;
         }
         if (!facts_.originalExists) {
@@ -446,38 +463,25 @@ private:
         if (!MakeCopy(temp_, &why)) Fail(why);
     }
 
-    // A new file at `path` holding the original's bytes as read.
+    // A new file at `path` holding the original's bytes as read, with its attributes.
     bool MakeCopy(const std::wstring& path, DWORD* error) {
-        (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        (void)DeleteFileW(path.c_str());  // an earlier copy of this save's own
         const DWORD kept = attributes_ & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        UniqueHandle copy(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!copy) {
-            *error = GetLastError();
-            return false;
-        }
-        staged_ = path;
-        return WriteAllAt(copy.get(), 0, before_.data(), before_.size(), error);
+        staged_ = path;  // removed again with whatever came of it
+        return WriteNewFile(path, before_, kept, error);
     }
 
     // A file in the temporary folder with the bytes the copy was made from,
     // for the reader; the original itself where none can be made.
     std::wstring ReaderCopyOfBefore() {
         if (!facts_.originalExists || pristine_.empty()) return original_;
-        (void)DeleteFileW(pristine_.c_str());
-        UniqueHandle file(CreateFileW(pristine_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
         DWORD ignored = 0;
-        if (!file || !WriteAllAt(file.get(), 0, before_.data(), before_.size(), &ignored)) return original_;
-        return pristine_;
+        return WriteNewFile(pristine_, before_, 0, &ignored) ? pristine_ : original_;
     }
 
     void RemoveCopy() {
         if (staged_.empty()) return;
-        (void)SetFileAttributesW(staged_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        (void)DeleteFileW(staged_.c_str());
+        RemoveFile(staged_);
         staged_.clear();
     }
 

@@ -90,6 +90,27 @@ struct FaultCase {
     bool lockedFolder = false;  // the folder takes no new file, its files stay writable
 };
 
+// Starts the helper program named by the environment variable `variable`
+// with `arguments`; its process, or none (with the test failed).
+UniqueHandle StartHelper(const char* variable, const std::string& arguments, DWORD* pid = nullptr) {
+    const std::string exe = EnvironmentValue(variable);
+    if (exe.empty()) {
+        ADD_FAILURE() << variable << " is not set";
+        return UniqueHandle();
+    }
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        ADD_FAILURE() << exe << " did not start";
+        return UniqueHandle();
+    }
+    UniqueHandle thread(info.hThread);
+    if (pid) *pid = info.dwProcessId;
+    return UniqueHandle(info.hProcess);
+}
+
 // Asks the rig beside the test for what a program under Wine cannot do;
 // returns what it answered after "ok".
 std::string Rig(const std::string& request) {
@@ -192,17 +213,9 @@ protected:
     void FreeAll() { FreePages(fillers_.size()); }
 
     void StartRecorder() {
-        const std::string exe = EnvironmentValue("RECORDER_EXE");
-        ASSERT_FALSE(exe.empty()) << "RECORDER_EXE is not set";
         // Bounded in time even if this test dies; ended by the test long before.
-        std::string commandLine = "\"" + exe + "\" \"" + InstallPath("fill-recorder.dat") + "\" 120";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &info));
-        recorder_.reset(info.hProcess);
-        UniqueHandle thread(info.hThread);
+        recorder_ = StartHelper("RECORDER_EXE", "\"" + InstallPath("fill-recorder.dat") + "\" 120");
+        ASSERT_TRUE(recorder_);
         ASSERT_TRUE(WaitUntil([] { return FreeBytes() == 0; }, 10000)) << "the recorder did not fill the disk";
     }
     void StopRecorder() {
@@ -430,18 +443,10 @@ TEST_F(FaultTest, AFileABackupProgramHoldsIsSavedWithTheOther) {
 TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
     WriteInstallFile("settings.ini", SettingsIni(false, 1000));
     WriteInstallFile("corvanta.ini", CorvantaIni());
-    const std::string exe = EnvironmentValue("WRITER_EXE");
-    ASSERT_FALSE(exe.empty()) << "WRITER_EXE is not set";
     const TempFolder logs;
     const std::string log = logs.path() + "tick.txt";
-    std::string commandLine = "\"" + exe + "\" \"" + InstallPath("settings.ini") + "\" \"" + log + "\" 60";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    ASSERT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &info));
-    UniqueHandle writer(info.hProcess);
-    UniqueHandle thread(info.hThread);
+    const UniqueHandle writer = StartHelper("WRITER_EXE", "\"" + InstallPath("settings.ini") + "\" \"" + log + "\" 60");
+    ASSERT_TRUE(writer);
     const auto lastTick = [&] { return std::atoi(ReadFileBytes(log).c_str()); };
     ASSERT_TRUE(WaitUntil([&] { return lastTick() > 0; }));
 
@@ -515,16 +520,8 @@ TEST_F(FaultTest, CopiesLeftByEndedRunsGoAndThoseOfAnOpenWindowStay) {
     // A run that was ended in the middle of a save: its id is no longer a running tool's.
     DWORD ended = 0;
     {
-        const std::string exe = EnvironmentValue("WRITER_EXE");
-        std::string commandLine = "\"" + exe + "\"";  // no arguments: it ends at once
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &info));
-        UniqueHandle process(info.hProcess);
-        UniqueHandle thread(info.hThread);
-        ended = info.dwProcessId;
+        const UniqueHandle process = StartHelper("WRITER_EXE", "", &ended);  // no arguments: it ends at once
+        ASSERT_TRUE(process);
         ASSERT_EQ(WaitForSingleObject(process.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     }
     Tool open;
