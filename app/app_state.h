@@ -1,13 +1,23 @@
 // The texts that the window's handlers share from start to exit.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "settings_store/setting_keys.h"
 
 namespace sorelune {
 
 // The main program's installation directory, with its closing backslash.
 inline constexpr char kInstallDir[] = "C:\\Program Files\\Tolvex\\Corvanta\\";
+
+// One key as the window was filled: what was stored, and what its control showed.
+struct LoadedSetting {
+    std::string stored;
+    std::wstring shownText;
+    bool shownChecked = false;
+};
 
 struct AppState {
     std::string installDir;
@@ -18,6 +28,10 @@ struct AppState {
     // INI files that existed but could not be read when the window was
     // filled: the window's values for them are not the stored ones.
     std::vector<std::string> unreadFiles;
+    // The seven keys as loaded, in the order of kSettings: a confirm
+    // overwrites what another program changed since only where the
+    // operator changed it too.
+    std::array<LoadedSetting, kSettingCount> loaded;
 
     // The exit action: gives up every text once the window is gone.
     void Release() {
@@ -25,6 +39,7 @@ struct AppState {
             std::string().swap(*text);
         }
         std::vector<std::string>().swap(unreadFiles);
+        loaded = {};
     }
 };
 

@@ -12,7 +12,7 @@ bool SameAccess(const FileAccessView& a, const FileAccessView& b) {
 
 bool RenameMayServe(const PlaceFacts& facts) {
     if (!facts.originalExists) return true;
-    return !facts.virtualized && facts.links == 1 && !facts.reparsePoint && !facts.heldByOthers;
+    return !facts.virtualized && facts.links == 1 && !facts.reparsePoint;
 }
 
 PlaceWay ChooseWay(const PlaceFacts& facts) {

@@ -28,7 +28,6 @@ struct PlaceFacts {
     bool virtualized = false;    // the process's writes under Program Files may be sent elsewhere
     DWORD links = 1;             // names the original has
     bool reparsePoint = false;   // a symbolic link or the like
-    bool heldByOthers = false;   // another program has it open
     bool copyBeside = false;     // a staged copy could be made in the original's folder
     bool sameAccess = false;     // that copy, as made, carries the original's owner and DACL
 };
@@ -44,8 +43,9 @@ enum class PlaceWay {
 bool RenameMayServe(const PlaceFacts& facts);
 
 // The rename only where it loses nothing of the original: one name, no
-// link, not virtualized, nobody holding it, and a copy beside it that
-// already has its owner and DACL. Everywhere else the bytes go in place.
+// link, not virtualized, and a copy beside it that already has its owner
+// and DACL. (A rename over a file another program has open is refused, and
+// the save then writes it in place.) Everywhere else the bytes go in place.
 PlaceWay ChooseWay(const PlaceFacts& facts);
 
 // The process id in a staged copy's name for `file` (see StagedNameOf),

@@ -30,6 +30,8 @@ extern const SettingInfo kSettings[kSettingCount];
 extern const SettingKey kLoadOrder[kSettingCount];
 
 const SettingInfo& SettingOf(SettingKey id);
+// Its place in kSettings.
+inline std::size_t IndexOf(SettingKey id) { return static_cast<std::size_t>(&SettingOf(id) - kSettings); }
 
 // Only the exact text "1" is on: "01", "true", "yes" and empty are all off,
 // so a flag the main program would not take as on is never shown ticked.

@@ -30,7 +30,10 @@ FileAccess SettingsStore::OpenForReading(const char* file, UniqueHandle* hold) c
 }
 
 std::string SettingsStore::ReadSetting(const char* file, const char* key) const {
-    const std::string path = PathOf(file);
+    return ReadSettingAt(PathOf(file), key);
+}
+
+std::string SettingsStore::ReadSettingAt(const std::string& path, const char* key) {
     const char* trimmedPath = SkipLeadingBlanks(path.c_str());
     const char* trimmedSection = SkipLeadingBlanks(kSection);
     const char* trimmedKey = SkipLeadingBlanks(key);

@@ -30,6 +30,8 @@ public:
 
     // The whole value, or empty text for a missing file, section or key.
     std::string ReadSetting(const char* file, const char* key) const;
+    // The same from the INI file at `path`, wherever it lies.
+    static std::string ReadSettingAt(const std::string& path, const char* key);
 
     // Replaces one key, creating file and section if needed; an empty value
     // keeps the key with nothing after '='. True when the platform took it;

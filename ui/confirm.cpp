@@ -43,21 +43,29 @@ std::wstring SystemReason(DWORD error) {
     return TrimmedReason(reason);
 }
 
-// The seven values as the window holds them, in the order of the key table.
-SettingValues ValuesOf(HWND window, AppState& state) {
-    SettingValues values;
+// The seven values as the window holds them, in the order of the key
+// table, with what each held and showed when the window was filled.
+SettingEdits EditsOf(HWND window, AppState& state) {
+    SettingEdits edits;
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         const SettingInfo& setting = kSettings[i];
+        const LoadedSetting& loaded = state.loaded[i];
         const int control = ControlFor(setting.id)->id;
+        SettingEdit& edit = edits[i];
+        edit.storedAtLoad = loaded.stored;
         if (setting.isFlag) {
-            values[i] = FlagTextOf(state, setting.id) = FlagText(IsChecked(window, control));
+            const bool on = IsChecked(window, control);
+            edit.value = FlagTextOf(state, setting.id) = FlagText(on);
+            edit.changedByOperator = on != loaded.shownChecked;
         } else {
             // Taken as Unicode, so that a character the code page cannot
             // hold is caught instead of saved as '?'.
-            values[i] = NarrowExactly(ControlUnicodeText(window, control));
+            const std::wstring text = ControlUnicodeText(window, control);
+            edit.value = NarrowExactly(text);
+            edit.changedByOperator = text != loaded.shownText;
         }
     }
-    return values;
+    return edits;
 }
 
 std::wstring FailureMessageOf(const SaveAnswer& answer) {
@@ -66,6 +74,7 @@ std::wstring FailureMessageOf(const SaveAnswer& answer) {
         // The path is in the system's code page, like every path the tool uses.
         files.push_back({Widen(problem.path), problem.unreadAtLoad       ? kUnreadAtLoadText
                                               : problem.changedMeanwhile ? kChangedMeanwhileText
+                                              : problem.otherSave        ? kOtherSaveText
                                                                          : SystemReason(problem.error)});
     }
     std::vector<std::wstring> labels;
@@ -76,7 +85,7 @@ std::wstring FailureMessageOf(const SaveAnswer& answer) {
 }  // namespace
 
 void ConfirmSettings(HWND window, AppState& state) {
-    const SaveAnswer answer = SaveSettings(SettingsStore(state.installDir), ValuesOf(window, state), state.unreadFiles);
+    const SaveAnswer answer = SaveSettings(SettingsStore(state.installDir), EditsOf(window, state), state.unreadFiles);
     // Task-modal with no owner: the settings window takes no input while
     // the box is up, and the box is not tied to a window that is closing.
     if (!answer.saved()) {

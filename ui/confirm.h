@@ -19,6 +19,8 @@ inline constexpr wchar_t kSaveFailedCaption[] = L"错误：";
 inline constexpr wchar_t kUnreadAtLoadText[] = L"打开窗口时无法读取此文件，请关闭本工具后重新打开";
 // Beside a file that another program kept changing while it was saved.
 inline constexpr wchar_t kChangedMeanwhileText[] = L"保存期间此文件被其他程序修改，请重试";
+// Beside each file when another window's save went on past the wait.
+inline constexpr wchar_t kOtherSaveText[] = L"另一个窗口正在保存设置，请稍后重试";
 // After the label of a box that holds a character the code page cannot hold.
 inline constexpr wchar_t kUnsavableText[] = L"含有无法保存的字符";
 

@@ -1,8 +1,7 @@
 // Loading the stored values into the window.
 #include "ui/loading.h"
 
-#include <iterator>
-
+#include "settings_store/settings_load.h"
 #include "settings_store/settings_store.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
@@ -23,27 +22,23 @@ std::string& FlagTextOf(AppState& state, SettingKey key) {
 
 void LoadSettings(HWND window, AppState& state) {
     state.installDir = kInstallDir;
-    const SettingsStore store(state.installDir);
-    // Each file stays open while its values are read, so that a program
-    // cannot lock it in between unnoticed.
-    UniqueHandle holds[std::size(kIniFiles)];
-    state.unreadFiles.clear();
-    for (std::size_t i = 0; i < std::size(kIniFiles); ++i) {
-        if (store.OpenForReading(kIniFiles[i], &holds[i]) == FileAccess::Unreadable) {
-            state.unreadFiles.push_back(kIniFiles[i]);
-        }
-    }
-
+    const StoredSettings stored = LoadStoredSettings(SettingsStore(state.installDir));
+    state.unreadFiles = stored.unreadFiles;
     for (SettingKey id : kLoadOrder) {
-        const SettingInfo& setting = SettingOf(id);
-        if (setting.isFlag) {
-            FlagTextOf(state, id) = store.ReadSetting(setting.file, setting.key);
+        const std::string& value = stored.values[IndexOf(id)];
+        if (SettingOf(id).isFlag) {
+            FlagTextOf(state, id) = value;
         } else {
-            SetControlText(window, ControlFor(id)->id, store.ReadSetting(setting.file, setting.key));
+            SetControlText(window, ControlFor(id)->id, value);
         }
     }
-    for (const SettingInfo& setting : kSettings) {
-        if (setting.isFlag) SetChecked(window, ControlFor(setting.id)->id, FlagIsOn(FlagTextOf(state, setting.id)));
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        const SettingInfo& setting = kSettings[i];
+        const int control = ControlFor(setting.id)->id;
+        if (setting.isFlag) SetChecked(window, control, FlagIsOn(FlagTextOf(state, setting.id)));
+        // As the control shows it, so that a confirm can tell what the operator changed.
+        state.loaded[i] = {stored.values[i], setting.isFlag ? std::wstring() : ControlUnicodeText(window, control),
+                           setting.isFlag && IsChecked(window, control)};
     }
 }
 

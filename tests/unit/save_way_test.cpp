@@ -21,7 +21,6 @@ TEST(ChooseWay, RenamesOnlyWhereNothingOfTheOriginalIsLost) {
         {"virtualized writes", [](PlaceFacts& f) { f.virtualized = true; }, false, PlaceWay::InPlace},
         {"a second name", [](PlaceFacts& f) { f.links = 2; }, false, PlaceWay::InPlace},
         {"a symbolic link", [](PlaceFacts& f) { f.reparsePoint = true; }, false, PlaceWay::InPlace},
-        {"held by another program", [](PlaceFacts& f) { f.heldByOthers = true; }, false, PlaceWay::InPlace},
         {"a folder that takes no new file", [](PlaceFacts& f) { f.copyBeside = false; }, true, PlaceWay::InPlace},
         {"permissions of its own", [](PlaceFacts& f) { f.sameAccess = false; }, true, PlaceWay::InPlace},
         {"no file yet", [](PlaceFacts& f) { f.originalExists = false; f.sameAccess = false; }, true, PlaceWay::Rename},

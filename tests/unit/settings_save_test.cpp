@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "tests/support/environment.h"
 #include "app/unique_handle.h"
+#include "settings_store/save_turn.h"
+#include "tests/support/environment.h"
 #include "tests/support/files.h"
 
 namespace sorelune {
@@ -19,8 +20,17 @@ const char kSettingsText[] =
     "DevLogFlag=1\r\n[network]\r\nPort=9000\r\n";
 const char kCorvantaText[] = "[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=0\r\n";
 
+using Values = std::array<std::optional<std::string>, kSettingCount>;
+
+// Every control changed by the operator to `values`: each is written.
+SettingEdits Edits(const Values& values) {
+    SettingEdits edits;
+    for (std::size_t i = 0; i < kSettingCount; ++i) edits[i] = {"", true, values[i]};
+    return edits;
+}
+
 // In the order of the key table: CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag.
-SettingValues NewValues() { return {"D:\\new", "60", "2", "4", "0", "1", "0"}; }
+Values NewValues() { return {"D:\\new", "60", "2", "4", "0", "1", "0"}; }
 
 class SettingsSaveTest : public ::testing::Test {
 protected:
@@ -62,7 +72,7 @@ protected:
 };
 
 TEST_F(SettingsSaveTest, SavesTheSevenKeysIntoTheirFilesAndKeepsTheRest) {
-    const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+    const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {});
     EXPECT_TRUE(answer.saved());
     const struct {
         const char* file;
@@ -82,25 +92,97 @@ TEST_F(SettingsSaveTest, SavesTheSevenKeysIntoTheirFilesAndKeepsTheRest) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
 }
 
+TEST_F(SettingsSaveTest, AKeyOnlyAnotherProgramChangedKeepsWhatItHoldsNow) {
+    // The window loaded the fixture; the operator changed ReserveSpace and
+    // DevCount; meanwhile another program changed CopyPath and DevCount in
+    // one file, AutoOverlay in the other, and removed HuntPortFlag.
+    SettingEdits edits = {{{"D:\\old", false, "D:\\old"},
+                           {"", true, "60"},
+                           {"", false, ""},
+                           {"8", true, "4"},
+                           {"1", false, "1"},
+                           {"0", false, "0"},
+                           {"1", false, "1"}}};
+    folder.Write("settings.ini", std::string(kSettingsText).replace(std::string(kSettingsText).find("D:\\old"), 6,
+                                                                    "E:\\theirs"));
+    folder.Write("corvanta.ini", "[settings]\r\nDevCount=16\r\nAutoOverlay=0\r\n");
+    ASSERT_TRUE(SaveSettings(store, edits, {}).saved());
+    const struct {
+        const char* file;
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"settings.ini", "CopyPath", "E:\\theirs"},  // theirs alone
+        {"settings.ini", "ReserveSpace", "60"},      // the operator's alone
+        {"settings.ini", "CopyParalls", ""},         // nobody's: the window's, as before
+        {"settings.ini", "DevLogFlag", "1"},
+        {"settings.ini", "KeepDays", "30"},
+        {"corvanta.ini", "DevCount", "4"},           // both: the operator's
+        {"corvanta.ini", "AutoOverlay", "0"},        // theirs, a flag
+        {"corvanta.ini", "HuntPortFlag", "<none>"},  // theirs: removed
+    };
+    for (const auto& e : expected) {
+        char value[64];
+        GetPrivateProfileStringA("settings", e.key, "<none>", value, sizeof(value), (folder.path() + e.file).c_str());
+        EXPECT_STREQ(value, e.value) << e.key;
+    }
+}
+
+TEST_F(SettingsSaveTest, ASaveWaitsForTheTurnOfAnotherWindowsSave) {
+    // Another window's save, played by a thread that holds the turn until told.
+    struct Other {
+        UniqueHandle holding{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        UniqueHandle letGo{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        static DWORD WINAPI Run(void* self) {
+            Other& other = *static_cast<Other*>(self);
+            const SaveTurn turn(0);
+            if (turn.taken()) SetEvent(other.holding.get());
+            WaitForSingleObject(other.letGo.get(), 30000);
+            return 0;
+        }
+    } other;
+    UniqueHandle thread(CreateThread(nullptr, 0, &Other::Run, &other, 0, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(other.holding.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_FALSE(SaveTurn(50).taken());
+
+    // A second thread lets the turn go a moment after the save began to wait.
+    struct Release {
+        static DWORD WINAPI Run(void* event) {
+            Sleep(200);
+            SetEvent(static_cast<HANDLE>(event));
+            return 0;
+        }
+    };
+    UniqueHandle releaser(CreateThread(nullptr, 0, &Release::Run, other.letGo.get(), 0, nullptr));
+    ASSERT_TRUE(releaser);
+    EXPECT_TRUE(SaveSettings(store, Edits(NewValues()), {}).saved());
+    // The save could not have begun before the other let go.
+    EXPECT_EQ(WaitForSingleObject(other.letGo.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
+    WaitForSingleObject(thread.get(), 10000);
+    WaitForSingleObject(releaser.get(), 10000);
+}
+
 TEST_F(SettingsSaveTest, CreatesMissingFiles) {
     DeleteFileA((folder.path() + "settings.ini").c_str());
     DeleteFileA((folder.path() + "corvanta.ini").c_str());
-    EXPECT_TRUE(SaveSettings(store, {"", "", "", "", "0", "0", "0"}, {}).saved());
+    EXPECT_TRUE(SaveSettings(store, Edits({"", "", "", "", "0", "0", "0"}), {}).saved());
     EXPECT_NE(Bytes("settings.ini").find("CopyPath="), std::string::npos);
     EXPECT_EQ(store.ReadSetting(kCorvantaIni, "AutoOverlay"), "0");
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
 }
 
 TEST_F(SettingsSaveTest, WritesNothingForAValueItCannotHoldOrAFileThatWasNotRead) {
-    SettingValues values = NewValues();
+    Values values = NewValues();
     values[0].reset();
     values[3].reset();
-    SaveAnswer answer = SaveSettings(store, values, {});
+    SaveAnswer answer = SaveSettings(store, Edits(values), {});
     EXPECT_EQ(answer.unsavable, (std::vector<SettingKey>{SettingKey::CopyPath, SettingKey::DevCount}));
     EXPECT_TRUE(answer.files.empty());
     ExpectUntouched();
 
-    answer = SaveSettings(store, NewValues(), {kCorvantaIni});
+    answer = SaveSettings(store, Edits(NewValues()), {kCorvantaIni});
     ASSERT_EQ(answer.files.size(), 1u);
     EXPECT_EQ(answer.files[0].path, store.PathOf(kCorvantaIni));
     EXPECT_TRUE(answer.files[0].unreadAtLoad);
@@ -132,7 +214,7 @@ TEST_F(SettingsSaveTest, BothFilesOrNeither) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.cause(corvanta);
-        const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {});
         ASSERT_EQ(answer.files.size(), 1u);
         EXPECT_EQ(answer.files[0].path, corvanta);
         EXPECT_EQ(answer.files[0].error, c.error);
@@ -146,7 +228,7 @@ TEST_F(SettingsSaveTest, BothFilesOrNeither) {
 
 TEST_F(SettingsSaveTest, AnOrdinaryFileIsReplacedByItsCheckedCopy) {
     const std::uint64_t before = FileIndexOf(folder.path() + "settings.ini");
-    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_TRUE(SaveSettings(store, Edits(NewValues()), {}).saved());
     EXPECT_NE(FileIndexOf(folder.path() + "settings.ini"), before);
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
 }
@@ -158,7 +240,8 @@ TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramIsWrittenInPlaceOrLeftAsIt
         DWORD share;
         bool saved;
     } cases[] = {
-        // A backup or indexing program: the file cannot be renamed over, but written.
+        // A backup or indexing program: the file may be written; one that
+        // does not share deleting refuses the rename, and it is written in place.
         {"a reader sharing everything", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
         {"a reader sharing reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
         // Another writer, or one that lets nobody write: nothing may change.
@@ -173,11 +256,13 @@ TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramIsWrittenInPlaceOrLeftAsIt
         const std::uint64_t before = FileIndexOf(corvanta);
         HANDLE held = CreateFileA(corvanta.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        const SaveAnswer answer = SaveSettings(store, NewValues(), {});
+        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {});
         CloseHandle(held);
         if (c.saved) {
             EXPECT_TRUE(answer.saved());
-            EXPECT_EQ(FileIndexOf(corvanta), before);
+            if (!(c.share & FILE_SHARE_DELETE)) {
+                EXPECT_EQ(FileIndexOf(corvanta), before);
+            }
             EXPECT_EQ(store.ReadSetting(kCorvantaIni, "HuntPortFlag"), "1");
             EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
         } else {
@@ -194,7 +279,7 @@ TEST_F(SettingsSaveTest, AFileHeldOpenByAnotherProgramIsWrittenInPlaceOrLeftAsIt
 TEST_F(SettingsSaveTest, AFileWithASecondNameStaysOneFile) {
     const std::string second = folder.path() + "second-name.ini";
     ASSERT_TRUE(CreateHardLinkA(second.c_str(), (folder.path() + "settings.ini").c_str(), nullptr));
-    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_TRUE(SaveSettings(store, Edits(NewValues()), {}).saved());
     EXPECT_EQ(ReadFileBytes(second), Bytes("settings.ini"));
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
@@ -218,7 +303,7 @@ TEST_F(SettingsSaveTest, CopiesLeftByRunsThatWereEndedAreRemovedAndNothingElse) 
     const std::string inTemp = std::string(temp) + "settings.ini" + gone + ".tmp";
     ASSERT_TRUE(WriteFileBytes(inTemp, "stale"));
 
-    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_TRUE(SaveSettings(store, Edits(NewValues()), {}).saved());
     std::vector<std::string> expected = {"corvanta.ini", "settings.ini"};
     expected.insert(expected.end(), std::begin(kept), std::end(kept));
     std::vector<std::string> files = Files();
@@ -243,7 +328,7 @@ TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
         const std::uint64_t index = FileIndexOf(folder.path() + "settings.ini");
         const std::string copy = folder.path() + StagedNameOf(kCorvantaIni);
         UniqueHandle held;
-        const SaveAnswer answer = SaveSettings(store, NewValues(), {}, [&](const char* file) {
+        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, [&](const char* file) {
             if (std::string(file) != kCorvantaIni) return;
             EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");  // already new
             held.reset(CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -268,9 +353,9 @@ TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
 
 TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
     // A line break would make a key of its own: the copy does not hold what was written.
-    SettingValues values = NewValues();
+    Values values = NewValues();
     values[0] = "D:\\x\r\nAutoOverlay=1";
-    const SaveAnswer answer = SaveSettings(store, values, {});
+    const SaveAnswer answer = SaveSettings(store, Edits(values), {});
     ASSERT_EQ(answer.files.size(), 1u);
     EXPECT_EQ(answer.files[0].path, store.PathOf(kSettingsIni));
     EXPECT_EQ(answer.files[0].error, 0u);
@@ -281,7 +366,7 @@ TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
 TEST_F(SettingsSaveTest, ACopyLeftUnderItsStagedNameNeitherBlocksNorCounts) {
     const std::string stale = folder.Write(StagedNameOf(kSettingsIni).c_str(), "[settings]\r\nCopyPath=stale\r\n");
     SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_TRUE(SaveSettings(store, NewValues(), {}).saved());
+    EXPECT_TRUE(SaveSettings(store, Edits(NewValues()), {}).saved());
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));

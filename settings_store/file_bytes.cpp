@@ -1,0 +1,99 @@
+// Whole-file reads and writes on the platform's file calls.
+#include "settings_store/file_bytes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/unique_handle.h"
+
+namespace sorelune {
+
+bool SeekTo(HANDLE file, std::size_t offset, DWORD* error) {
+    LONG high = static_cast<LONG>(static_cast<std::uint64_t>(offset) >> 32);
+    SetLastError(NO_ERROR);
+    if (SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR) {
+        *error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool ReadAllFrom(HANDLE file, std::string* bytes, DWORD* error) {
+    if (!SeekTo(file, 0, error)) return false;
+    bytes->clear();
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, sizeof(chunk), &got, nullptr)) {
+            *error = GetLastError();
+            return false;
+        }
+        if (got == 0) return true;
+        bytes->append(chunk, got);
+    }
+}
+
+bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        *error = GetLastError();
+        return false;
+    }
+    return ReadAllFrom(file.get(), bytes, error);
+}
+
+bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error) {
+    if (!SeekTo(file, offset, error)) return false;
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+        DWORD done = 0;
+        SetLastError(NO_ERROR);
+        if (!WriteFile(file, data, chunk, &done, nullptr) || done == 0) {
+            *error = GetLastError();
+            return false;
+        }
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+bool CutAt(HANDLE file, std::size_t size, DWORD* error) {
+    if (!SeekTo(file, size, error)) return false;
+    if (!SetEndOfFile(file)) {
+        *error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool Flush(HANDLE file, DWORD* error) {
+    if (FlushFileBuffers(file)) return true;
+    *error = GetLastError();
+    return false;
+}
+
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error) {
+    return WriteAllAt(file, 0, bytes.data(), bytes.size(), error) && CutAt(file, bytes.size(), error) &&
+           Flush(file, error);
+}
+
+void RemoveFile(const std::wstring& path) {
+    (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only or hidden original
+    (void)DeleteFileW(path.c_str());
+}
+
+bool WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD attributes, DWORD* error) {
+    RemoveFile(path);
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        *error = GetLastError();
+        return false;
+    }
+    return WriteAllAt(file.get(), 0, bytes.data(), bytes.size(), error);
+}
+
+}  // namespace sorelune

@@ -1,0 +1,38 @@
+// Whole-file operations on an open handle, each telling the system's reason
+// when it fails.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+namespace sorelune {
+
+bool SeekTo(HANDLE file, std::size_t offset, DWORD* error);
+
+// Everything the file holds, from its start.
+bool ReadAllFrom(HANDLE file, std::string* bytes, DWORD* error);
+// The same for a file by its path, opened with every kind of sharing.
+bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error);
+
+// All of `size` bytes at `offset`, or the reason why not. A disk that
+// fills writes what fits, and the next write says so.
+bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error);
+
+// The file ends at `size`.
+bool CutAt(HANDLE file, std::size_t size, DWORD* error);
+
+bool Flush(HANDLE file, DWORD* error);
+
+// The file holds `bytes` and nothing more, on the disk.
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error);
+
+// Best effort: a file of the tool's own that is gone already is just as good.
+void RemoveFile(const std::wstring& path);
+
+// A new file at `path` holding `bytes`, in place of an earlier one of the
+// tool's own under that name.
+bool WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD attributes, DWORD* error);
+
+}  // namespace sorelune

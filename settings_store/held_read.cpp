@@ -1,0 +1,41 @@
+// Opening a file shut to other writers, and the reader's private copy.
+#include "settings_store/held_read.h"
+
+#include "settings_store/file_bytes.h"
+
+namespace sorelune {
+
+namespace {
+constexpr DWORD kRetryPauseMs = 10;
+}  // namespace
+
+UniqueHandle OpenShutToWriters(const std::wstring& path, DWORD access, DWORD patienceMs, DWORD* error) {
+    const Deadline deadline(patienceMs);
+    for (;;) {
+        UniqueHandle file(
+            CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return file;
+        *error = GetLastError();
+        if (*error != ERROR_SHARING_VIOLATION || deadline.Passed()) return UniqueHandle();
+        Sleep(kRetryPauseMs);
+    }
+}
+
+bool ReaderCopy::Make(const std::wstring& path, const std::string& bytes) {
+    Remove();
+    DWORD ignored = 0;
+    if (path.empty() || !WriteNewFile(path, bytes, 0, &ignored)) {
+        if (!path.empty()) RemoveFile(path);  // begun and not finished
+        return false;
+    }
+    path_ = path;
+    return true;
+}
+
+void ReaderCopy::Remove() {
+    if (path_.empty()) return;
+    RemoveFile(path_);
+    path_.clear();
+}
+
+}  // namespace sorelune

@@ -1,0 +1,33 @@
+// The save's turn, a named mutex of the logon session's.
+#include "settings_store/save_turn.h"
+
+namespace sorelune {
+
+namespace {
+// Local\: one logon session's windows, not another user's on the same machine.
+constexpr wchar_t kTurnName[] = L"Local\\Sorelune.SettingsSave";
+}  // namespace
+
+SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(CreateMutexW(nullptr, FALSE, kTurnName)) {
+    // No mutex to be had (the name taken by another kind of object): the
+    // save goes on without a turn; the holds on the files still keep other
+    // writers out while it runs.
+    if (!mutex_) {
+        taken_ = true;
+        return;
+    }
+    switch (WaitForSingleObject(mutex_.get(), patienceMs)) {
+        case WAIT_OBJECT_0:
+        case WAIT_ABANDONED:  // a tool ended in the middle of its save: the turn is ours
+            owned_ = taken_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+SaveTurn::~SaveTurn() {
+    if (owned_) (void)ReleaseMutex(mutex_.get());  // ours to release; the handle closes next
+}
+
+}  // namespace sorelune

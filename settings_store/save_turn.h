@@ -1,0 +1,29 @@
+// One save at a time among the windows of the tool in one logon session.
+#pragma once
+
+#include <windows.h>
+
+#include "app/unique_handle.h"
+
+namespace sorelune {
+
+// Waits, up to `patienceMs`, for a save of another window to end, and holds
+// the turn until it goes. A save that waited starts from what the earlier
+// one wrote, so both operators' changes are kept.
+class SaveTurn {
+public:
+    explicit SaveTurn(DWORD patienceMs);
+    ~SaveTurn();
+    SaveTurn(const SaveTurn&) = delete;
+    SaveTurn& operator=(const SaveTurn&) = delete;
+
+    // False when another window's save went on past the wait.
+    bool taken() const { return taken_; }
+
+private:
+    UniqueHandle mutex_;
+    bool owned_ = false;
+    bool taken_ = false;
+};
+
+}  // namespace sorelune

@@ -1,0 +1,71 @@
+// The load: whole-file reads shut to writers, and the reader on a private copy.
+#include "settings_store/settings_load.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#include "app/code_page.h"
+#include "app/unique_handle.h"
+#include "settings_store/file_bytes.h"
+#include "settings_store/file_facts.h"
+#include "settings_store/held_read.h"
+#include "settings_store/leftovers.h"
+
+namespace sorelune {
+
+namespace {
+
+// A main program that rewrites its file keeps it open for a few
+// milliseconds at a time; one that keeps it open longer is not waited for.
+constexpr DWORD kWriterPatienceMs = 2000;
+
+// Where one file's values are read from while the window loads.
+struct FileSource {
+    FileAccess access = FileAccess::Absent;
+    ReaderCopy copy;     // the file's bytes as of one moment, where they could be had
+    UniqueHandle hold;   // else the file itself, held open (shared with all) while it is read
+    std::string readerPath;
+};
+
+void OpenSource(const SettingsStore& store, const char* file, const std::wstring& temp, FileSource* source) {
+    source->readerPath = store.PathOf(file);
+    source->access = store.OpenForReading(file, &source->hold);
+    if (source->access != FileAccess::Readable) return;
+    DWORD why = 0;
+    std::string bytes;
+    UniqueHandle whole = OpenShutToWriters(Widen(source->readerPath), GENERIC_READ, kWriterPatienceMs, &why);
+    if (!whole || !ReadAllFrom(whole.get(), &bytes, &why)) return;  // read as it is, under the shared hold
+    whole.reset();  // held only while its bytes are read
+    if (temp.empty() || !source->copy.Make(temp + Widen(StagedNameOf(file, "-before")), bytes)) return;
+    // The reader takes an ANSI path; a temporary folder the code page cannot
+    // name leaves the file itself to read.
+    if (const std::optional<std::string> path = NarrowExactly(source->copy.path())) {
+        source->readerPath = *path;
+        source->hold.reset();
+    }
+}
+
+}  // namespace
+
+StoredSettings LoadStoredSettings(const SettingsStore& store) {
+    const std::wstring temp = TempFolder();
+    FileSource sources[std::size(kIniFiles)];
+    StoredSettings stored;
+    for (std::size_t i = 0; i < std::size(kIniFiles); ++i) {
+        OpenSource(store, kIniFiles[i], temp, &sources[i]);
+        if (sources[i].access == FileAccess::Unreadable) stored.unreadFiles.push_back(kIniFiles[i]);
+    }
+    for (SettingKey id : kLoadOrder) {
+        const SettingInfo& setting = SettingOf(id);
+        std::size_t file = 0;
+        while (std::strcmp(kIniFiles[file], setting.file) != 0) ++file;
+        const std::size_t index = static_cast<std::size_t>(&setting - kSettings);
+        stored.values[index] = SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
+    }
+    return stored;
+}
+
+}  // namespace sorelune

@@ -1,0 +1,29 @@
+// Reading the seven stored values for the window, each file from its bytes
+// as of one moment.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "settings_store/setting_keys.h"
+#include "settings_store/settings_store.h"
+
+namespace sorelune {
+
+struct StoredSettings {
+    std::array<std::string, kSettingCount> values;  // in the order of kSettings
+    // INI files that exist but could not be read: their values above are
+    // not the stored ones.
+    std::vector<std::string> unreadFiles;
+};
+
+// Each file's bytes are read whole at a moment when no other program has it
+// open for writing (a writer is waited out for up to about two seconds),
+// and its values are taken from exactly those bytes through the platform's
+// reader, so that a file the main program is rewriting never shows empty or
+// half written. A file kept open for writing past the wait is read as it
+// is. The keys are read in kLoadOrder.
+StoredSettings LoadStoredSettings(const SettingsStore& store);
+
+}  // namespace sorelune
