@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
 
@@ -75,6 +76,27 @@ std::vector<std::string> StrayFiles(const char* ownPrefix) {
         stray.push_back(name);
     }
     return stray;
+}
+
+// Starts the helper program named by the environment variable `variable`
+// with `arguments`; its process, or none (with the test failed).
+UniqueHandle StartHelper(const char* variable, const std::string& arguments, DWORD* pid) {
+    const std::string exe = EnvironmentValue(variable);
+    if (exe.empty()) {
+        ADD_FAILURE() << variable << " is not set";
+        return UniqueHandle();
+    }
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        ADD_FAILURE() << exe << " did not start";
+        return UniqueHandle();
+    }
+    UniqueHandle thread(info.hThread);
+    if (pid) *pid = info.dwProcessId;
+    return UniqueHandle(info.hProcess);
 }
 
 void ConfirmFixture::SetUp() {

@@ -39,6 +39,10 @@ std::string FailureLine(const std::string& path, DWORD error);
 // whose name starts with `ownPrefix` (a test's own): staged copies left behind.
 std::vector<std::string> StrayFiles(const char* ownPrefix = nullptr);
 
+// Starts the helper program named by the environment variable `variable`
+// with `arguments`; its process, or none (with the test failed).
+UniqueHandle StartHelper(const char* variable, const std::string& arguments, DWORD* pid = nullptr);
+
 class ConfirmFixture : public ::testing::Test {
 protected:
     // The system code page the tests are written for: the operators' GBK.

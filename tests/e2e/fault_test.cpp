@@ -90,27 +90,6 @@ struct FaultCase {
     bool lockedFolder = false;  // the folder takes no new file, its files stay writable
 };
 
-// Starts the helper program named by the environment variable `variable`
-// with `arguments`; its process, or none (with the test failed).
-UniqueHandle StartHelper(const char* variable, const std::string& arguments, DWORD* pid = nullptr) {
-    const std::string exe = EnvironmentValue(variable);
-    if (exe.empty()) {
-        ADD_FAILURE() << variable << " is not set";
-        return UniqueHandle();
-    }
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-        ADD_FAILURE() << exe << " did not start";
-        return UniqueHandle();
-    }
-    UniqueHandle thread(info.hThread);
-    if (pid) *pid = info.dwProcessId;
-    return UniqueHandle(info.hProcess);
-}
-
 // Asks the rig beside the test for what a program under Wine cannot do;
 // returns what it answered after "ok".
 std::string Rig(const std::string& request) {
@@ -472,7 +451,9 @@ TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
 
 TEST_F(FaultTest, TwoWindowsConfirmingAtOnceLeaveBothFilesFromTheSameOne) {
     // Each window holds values of its own for a key of each file; both are
-    // confirmed in the same moment. The later save waits for the earlier.
+    // confirmed in the same moment. The later save waits for the earlier's
+    // turn to end, whatever the machine's load, and then both keys, changed
+    // by both windows, take its values.
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         CleanDisk();
@@ -494,7 +475,7 @@ TEST_F(FaultTest, TwoWindowsConfirmingAtOnceLeaveBothFilesFromTheSameOne) {
         // its own OK button's command, not by a click at a place both share.
         HWND boxes[2] = {};
         for (int i = 0; i < 2; ++i) {
-            boxes[i] = windows[i].WaitForMessageBox();
+            boxes[i] = windows[i].WaitForMessageBox(20000);
             ASSERT_NE(boxes[i], nullptr);
             EXPECT_EQ(ReadMessageBox(boxes[i]).wideText, kSavedText);
         }

@@ -1,0 +1,187 @@
+// The window and a confirm while other programs write the INI files: the
+// main program rewriting them all the time, another program changing keys
+// while the window is open, and a second window of the tool.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/confirm_fixture.h"
+#include "tests/support/files.h"
+#include "ui/confirm.h"
+#include "ui/control_ids.h"
+
+namespace sorelune::e2e {
+namespace {
+
+constexpr char kSettingsIni[] =
+    "; written by the main program\r\n[upload]\r\nServer=10.0.0.5\r\n[settings]\r\n"
+    "CopyPath=D:\\CorvantaData\\copy\r\nReserveSpace=50\r\nCopyParalls=4\r\nDevLogFlag=1\r\nKeepDays=30\r\n"
+    "[network]\r\nPort=9000\r\n";
+constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\r\nAutoOverlay=0\r\nHuntPortFlag=1\r\n";
+
+// What the fixtures store, key by key, in the order of kShownKeys.
+const char* const kStored[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "0", "1"};
+
+void WriteFixtures(std::size_t padding = 0) {
+    // Padding in a section of its own makes the files take longer to rewrite.
+    const std::string pad = padding ? "[notes]\r\nPad=" + std::string(padding, 'p') + "\r\n" : "";
+    WriteInstallFile("settings.ini", kSettingsIni + pad);
+    WriteInstallFile("corvanta.ini", kCorvantaIni + pad);
+}
+
+// What a window's control shows, as text: an edit box's text, "1"/"0" for a check box.
+std::string Shown(const Tool& tool, const ShownKey& key) {
+    if (key.isFlag) return IsCheckedBox(tool.Control(key.control)) ? "1" : "0";
+    return TextOf(tool.Control(key.control));
+}
+
+void SetText(const Tool& tool, int control, const wchar_t* text) {
+    SendMessageW(tool.Control(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// Presses a window's confirm button without waiting for anything.
+void PostConfirm(const Tool& tool) {
+    PostMessageW(tool.window(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CONFIRM, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(tool.Control(IDC_BUTTON_CONFIRM)));
+}
+
+// Answers a box by its own OK button's command: two boxes may lie one over the other.
+void AnswerBox(HWND box) {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
+// A program that keeps rewriting one INI file, until it is told to stop.
+class Writer {
+public:
+    Writer(const char* file, const char* mode) : log_(logs_.path() + "tick.txt") {
+        // Bounded in time even if the test dies; told to stop long before.
+        process_ = StartHelper("WRITER_EXE",
+                               "\"" + InstallPath(file) + "\" \"" + log_ + "\" 120 " + mode + " 1");
+    }
+    ~Writer() { Stop(); }
+    bool Wrote() const { return std::atoi(ReadFileBytes(log_).c_str()) > 0; }
+    bool Stop() {
+        if (!process_) return true;
+        WriteFileBytes(log_ + ".stop", "");
+        const bool ended = WaitForSingleObject(process_.get(), 10000) == WAIT_OBJECT_0;
+        if (!ended) TerminateProcess(process_.get(), 1);
+        process_.reset();
+        return ended;
+    }
+
+private:
+    TempFolder logs_;
+    std::string log_;
+    UniqueHandle process_;
+};
+
+class MeanwhileTest : public ConfirmFixture {
+protected:
+    void TearDown() override {
+        tool_.reset();
+        standIns_.EndAll();
+    }
+    void ExpectStored(const char* const values[7]) const {
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), values[i]) << kShownKeys[i].key;
+        }
+    }
+};
+
+TEST_F(MeanwhileTest, WhileTheMainProgramRewritesItsFilesTheWindowShowsThemAndAnUntouchedConfirmKeepsThem) {
+    for (const char* mode : {"profile", "whole"}) {
+        SCOPED_TRACE(mode);
+        WriteFixtures(4096);
+        {
+            Writer settings("settings.ini", mode);
+            Writer corvanta("corvanta.ini", mode);
+            ASSERT_TRUE(WaitUntil([&] { return settings.Wrote() && corvanta.Wrote(); }));
+            for (int run = 0; run < 6; ++run) {
+                SCOPED_TRACE("start " + std::to_string(run));
+                Start();
+                for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(Shown(*tool_, kShownKeys[i]), kStored[i]) << kShownKeys[i].key;
+                HWND box = Confirm();
+                ExpectSuccessBox(box);
+                DismissMessageBox(box);
+                ExpectExitZero();
+            }
+            EXPECT_TRUE(settings.Stop());
+            EXPECT_TRUE(corvanta.Stop());
+        }
+        ExpectStored(kStored);
+        EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+        EXPECT_NE(ValueIn("settings.ini", "Tick"), "<missing>");
+        EXPECT_EQ(StrayFiles(), std::vector<std::string>());
+        standIns_.EndAll();
+    }
+}
+
+TEST_F(MeanwhileTest, WhatAnotherProgramChangedWhileTheWindowWasOpenIsKeptBesideTheOperatorsChange) {
+    WriteFixtures();
+    Start();
+    // Another program: the storage path, and a flag the window shows cleared.
+    ASSERT_TRUE(WritePrivateProfileStringA("settings", "CopyPath", "E:\\elsewhere", InstallPath("settings.ini").c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("settings", "AutoOverlay", "1", InstallPath("corvanta.ini").c_str()));
+    // The operator: the number of ports.
+    ClickCentre(Control(IDC_EDIT_DEV_COUNT));
+    PressKey(VK_END);
+    TypeText(L"0");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_DEV_COUNT)) == "80"; }, 5000));
+    HWND box = Confirm();
+    ExpectSuccessBox(box);
+    DismissMessageBox(box);
+    ExpectExitZero();
+    const char* const expected[7] = {"E:\\elsewhere", "50", "4", "1", "80", "1", "1"};
+    ExpectStored(expected);
+    EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+}
+
+TEST_F(MeanwhileTest, TwoWindowsEachKeepTheirOwnChangeAndTheLaterSaveHoldsWhereBothChangedAKey) {
+    // The first window changes ReserveSpace (settings.ini), the second
+    // DevCount (corvanta.ini); both change CopyParalls.
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "confirmed at once" : "confirmed in turn");
+        WriteFixtures();
+        Tool windows[2];
+        for (Tool& tool : windows) ASSERT_NE(tool.WaitForWindow(), nullptr);
+        SetText(windows[0], IDC_EDIT_RESERVE_SPACE, L"70");
+        SetText(windows[0], IDC_EDIT_COPY_PARALLS, L"11");
+        SetText(windows[1], IDC_EDIT_DEV_COUNT, L"16");
+        SetText(windows[1], IDC_EDIT_COPY_PARALLS, L"22");
+        HWND boxes[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            PostConfirm(windows[i]);
+            if (atOnce) continue;
+            boxes[i] = windows[i].WaitForMessageBox();
+            ASSERT_NE(boxes[i], nullptr);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!boxes[i]) boxes[i] = windows[i].WaitForMessageBox(20000);  // the later save waits for the earlier
+            ASSERT_NE(boxes[i], nullptr);
+            EXPECT_EQ(ReadMessageBox(boxes[i]).wideText, kSavedText);
+        }
+        for (int i = 0; i < 2; ++i) {
+            AnswerBox(boxes[i]);
+            DWORD code = 1;
+            EXPECT_TRUE(windows[i].WaitForExit(&code));
+            EXPECT_EQ(code, 0u);
+        }
+        EXPECT_EQ(ValueIn("settings.ini", "ReserveSpace"), "70");
+        EXPECT_EQ(ValueIn("corvanta.ini", "DevCount"), "16");
+        const std::string shared = ValueIn("settings.ini", "CopyParalls");
+        if (atOnce) {
+            EXPECT_TRUE(shared == "11" || shared == "22") << shared;
+        } else {
+            EXPECT_EQ(shared, "22");
+        }
+        EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), kStored[0]);
+        EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+        EXPECT_EQ(StrayFiles(), std::vector<std::string>());
+        standIns_.EndAll();
+    }
+}
+
+}  // namespace
+}  // namespace sorelune::e2e
