@@ -44,7 +44,8 @@ bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error) {
     return ReadAllFrom(file.get(), bytes, error);
 }
 
-bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error) {
+bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error,
+                const AfterPiece& afterPiece) {
     if (!SeekTo(file, offset, error)) return false;
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
@@ -56,6 +57,7 @@ bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t s
         }
         data += done;
         size -= done;
+        if (afterPiece && size > 0) afterPiece();
     }
     return true;
 }
@@ -75,8 +77,8 @@ bool Flush(HANDLE file, DWORD* error) {
     return false;
 }
 
-bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error) {
-    return WriteAllAt(file, 0, bytes.data(), bytes.size(), error) && CutAt(file, bytes.size(), error) &&
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece) {
+    return WriteAllAt(file, 0, bytes.data(), bytes.size(), error, afterPiece) && CutAt(file, bytes.size(), error) &&
            Flush(file, error);
 }
 

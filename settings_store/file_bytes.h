@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace sorelune {
@@ -16,9 +17,13 @@ bool ReadAllFrom(HANDLE file, std::string* bytes, DWORD* error);
 // The same for a file by its path, opened with every kind of sharing.
 bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error);
 
+// Called after each piece of a long write (a test ends its process there).
+using AfterPiece = std::function<void()>;
+
 // All of `size` bytes at `offset`, or the reason why not. A disk that
 // fills writes what fits, and the next write says so.
-bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error);
+bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t size, DWORD* error,
+                const AfterPiece& afterPiece = nullptr);
 
 // The file ends at `size`.
 bool CutAt(HANDLE file, std::size_t size, DWORD* error);
@@ -26,7 +31,7 @@ bool CutAt(HANDLE file, std::size_t size, DWORD* error);
 bool Flush(HANDLE file, DWORD* error);
 
 // The file holds `bytes` and nothing more, on the disk.
-bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error);
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece = nullptr);
 
 // Best effort: a file of the tool's own that is gone already is just as good.
 void RemoveFile(const std::wstring& path);

@@ -7,6 +7,10 @@
 
 namespace sorelune {
 
+// How long another window's save is waited for: longer than any save of
+// files the main program keeps.
+inline constexpr DWORD kSaveTurnPatienceMs = 10000;
+
 // Waits, up to `patienceMs`, for a save of another window to end, and holds
 // the turn until it goes. A save that waited starts from what the earlier
 // one wrote, so both operators' changes are kept.

@@ -12,7 +12,9 @@
 #include "settings_store/file_bytes.h"
 #include "settings_store/file_facts.h"
 #include "settings_store/held_read.h"
+#include "settings_store/journal.h"
 #include "settings_store/leftovers.h"
+#include "settings_store/save_turn.h"
 
 namespace sorelune {
 
@@ -52,6 +54,12 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
 
 StoredSettings LoadStoredSettings(const SettingsStore& store) {
     const std::wstring temp = TempFolder();
+    {
+        // A save another window has going is waited for; past the wait the
+        // files are read as they are, and the next save recovers.
+        const SaveTurn turn(kSaveTurnPatienceMs);
+        if (turn.taken()) RecoverAndTidy(store, temp);
+    }
     FileSource sources[std::size(kIniFiles)];
     StoredSettings stored;
     for (std::size_t i = 0; i < std::size(kIniFiles); ++i) {

@@ -23,7 +23,9 @@ struct StoredSettings {
 // and its values are taken from exactly those bytes through the platform's
 // reader, so that a file the main program is rewriting never shows empty or
 // half written. A file kept open for writing past the wait is read as it
-// is. The keys are read in kLoadOrder.
+// is. The keys are read in kLoadOrder. Saves that a run of the tool left
+// cut off are recovered first, so that the window shows the files as they
+// were before such a save (see RecoverAndTidy).
 StoredSettings LoadStoredSettings(const SettingsStore& store);
 
 }  // namespace sorelune

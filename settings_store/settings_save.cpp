@@ -8,6 +8,7 @@
 #include "app/code_page.h"
 #include "settings_store/file_facts.h"
 #include "settings_store/held_read.h"
+#include "settings_store/journal.h"
 #include "settings_store/save_turn.h"
 #include "settings_store/staged_file.h"
 
@@ -15,17 +16,13 @@ namespace sorelune {
 
 namespace {
 
-// How long another window's save is waited for: longer than any save of
-// files the main program keeps.
-constexpr DWORD kTurnPatienceMs = 10000;
 // How long another program's changes to a held file are waited out.
 constexpr DWORD kChangesPatienceMs = 1000;
 
 }  // namespace
 
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
-                        const std::vector<std::string>& unreadFiles,
-                        const std::function<void(const char* file)>& beforePutting) {
+                        const std::vector<std::string>& unreadFiles, const SaveObserver& observe) {
     SaveAnswer answer;
     for (const std::string& file : unreadFiles) answer.files.push_back({store.PathOf(file.c_str()), true, false, false, 0});
     for (std::size_t i = 0; i < kSettingCount; ++i) {
@@ -33,19 +30,20 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
     }
     if (!answer.saved()) return answer;
 
-    const SaveTurn turn(kTurnPatienceMs);
+    const SaveTurn turn(kSaveTurnPatienceMs);
     if (!turn.taken()) {
         for (const char* file : kIniFiles) answer.files.push_back({store.PathOf(file), false, false, true, 0});
         return answer;
     }
     const bool virtualized = IsVirtualized();
     const std::wstring temp = TempFolder();
-    const std::wstring folder = Widen(store.PathOf(""));
-    for (const char* file : kIniFiles) {
-        RemoveLeftovers(folder, file);
-        RemoveLeftovers(temp, file);
-    }
+    RecoverAndTidy(store, temp);
+    // Declared before the files, so that it goes after them: their room given back first.
+    Journal journal(Widen(store.PathOf("")), temp);
     StagedFile files[] = {{store, kIniFiles[0], virtualized, temp}, {store, kIniFiles[1], virtualized, temp}};
+    const auto tell = [&](SavePoint point, const char* file) {
+        if (observe) observe(point, file);
+    };
     const auto note = [&] {
         for (const StagedFile& file : files) {
             const std::string path = store.PathOf(file.file());
@@ -56,13 +54,35 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
             }
         }
     };
+    // The journal as the files now stand, on the disk before they change.
+    const auto journalNow = [&](DWORD* error) {
+        if (!journal.Write({files[0].Entry(), files[1].Entry()}, error)) return false;
+        tell(SavePoint::JournalWritten, nullptr);
+        return true;
+    };
+    const auto writeJournal = [&] {
+        DWORD why = 0;
+        if (journalNow(&why)) return true;
+        for (const char* file : kIniFiles) answer.files.push_back({store.PathOf(file), false, false, false, why});
+        return false;
+    };
+    // A save that ends without both files in place: the room goes back, and
+    // the journal stays only where an original could not be made as it was.
+    const auto giveUp = [&] {
+        for (StagedFile& file : files) file.GiveBackRoom();
+        if (std::any_of(std::begin(files), std::end(files), [](const StagedFile& f) { return f.damaged(); })) {
+            journal.Keep();
+        }
+        note();
+        return answer;
+    };
 
     for (StagedFile& file : files) {
         file.Open();
         file.Stage(edits);
         note();
     }
-    if (!answer.saved()) return answer;
+    if (!answer.saved() || !writeJournal()) return answer;
 
     // Held as they are, the originals change only where a program ignores
     // that; then a file is staged again from what it holds, for a while.
@@ -70,7 +90,7 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
     for (;;) {
         for (StagedFile& file : files) file.Reserve();
         note();
-        if (!answer.saved()) return answer;
+        if (!answer.saved()) return giveUp();
         if (std::none_of(std::begin(files), std::end(files), [](const StagedFile& f) { return f.changed(); })) break;
         for (StagedFile& file : files) file.GiveBackRoom();
         for (StagedFile& file : files) {
@@ -82,19 +102,24 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
             }
         }
         note();
-        if (!answer.saved()) return answer;
+        if (!answer.saved() || !writeJournal()) return giveUp();
     }
 
-    // Both copies hold and the room is taken: only now does an original change.
+    // Both copies hold, the room is taken and the journal is on the disk:
+    // only now does an original change.
     for (std::size_t i = 0; i < std::size(files); ++i) {
-        if (beforePutting) beforePutting(files[i].file());
-        files[i].PutInPlace(edits);
-        if (!files[i].failed()) continue;
+        const char* file = files[i].file();
+        tell(SavePoint::BeforePutting, file);
+        files[i].PutInPlace(edits, {[&] { tell(SavePoint::PiecePut, file); }, journalNow});
+        if (!files[i].failed()) {
+            tell(SavePoint::Put, file);
+            continue;
+        }
         for (std::size_t j = 0; j < i; ++j) files[j].PutBack();
-        note();
-        return answer;
+        return giveUp();
     }
-    return answer;
+    tell(SavePoint::BothPut, nullptr);
+    return answer;  // the journal goes: that is the commit
 }
 
 }  // namespace sorelune

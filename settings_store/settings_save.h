@@ -48,11 +48,22 @@ struct SaveAnswer {
 // in place. Should the second fail, the first is put back as it was.
 // Staged copies never outlive the call; those of earlier runs that were
 // ended in the middle of a save are removed first.
-// `beforePutting`, if given, is called with each file's name just before
-// that file is put in place: what happens to a file in that moment (a test
-// locks it) is what putting the other one back is for.
+// Before either original changes, a journal of the save is written and
+// flushed (see Journal); it goes once both are in place, or the first is
+// put back. Saves that an earlier run left cut off are recovered first.
+// `observe`, if given, is told each point of the save as it passes it: what
+// happens to a file in that moment (a test locks it, or ends the process)
+// is what putting the other one back, and the journal, are for.
+enum class SavePoint {
+    JournalWritten,  // the journal is on the disk; no original has changed since it was
+    BeforePutting,   // `file` is about to be put in place
+    PiecePut,        // a piece of `file` was written over it in place, and more follows
+    Put,             // `file` is in place
+    BothPut,         // both are in place; the journal is still there
+};
+using SaveObserver = std::function<void(SavePoint point, const char* file)>;
+
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
-                        const std::vector<std::string>& unreadFiles,
-                        const std::function<void(const char* file)>& beforePutting = nullptr);
+                        const std::vector<std::string>& unreadFiles, const SaveObserver& observe = nullptr);
 
 }  // namespace sorelune

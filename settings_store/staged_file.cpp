@@ -162,7 +162,9 @@ void StagedFile::FailAsChanged() {
     Fail(0);
 }
 
-void StagedFile::PutInPlace(const SettingEdits& edits) {
+JournalEntry StagedFile::Entry() const { return {file_, facts_.originalExists, way_, before_, checked_}; }
+
+void StagedFile::PutInPlace(const SettingEdits& edits, const PutHooks& hooks) {
     if (failed_) return;
     if (way_ == PlaceWay::Rename) {
         guard_.reset();  // a file held open cannot be renamed over
@@ -181,13 +183,15 @@ void StagedFile::PutInPlace(const SettingEdits& edits) {
         way_ = PlaceWay::InPlace;
         Hold();
         Stage(edits);
+        DWORD journaled = 0;
+        if (!failed_ && hooks.restaged && !hooks.restaged(&journaled)) return Fail(journaled);
         Reserve();
         if (changed_) FailAsChanged();
         if (failed_) return;
     }
     // Over the room Reserve took: no write here needs more of the disk.
     DWORD why = 0;
-    bool written = WriteWhole(guard_.get(), checked_, &why);
+    bool written = WriteWhole(guard_.get(), checked_, &why, hooks.afterPiece);
     std::string back;
     if (written && !ReadAllFrom(guard_.get(), &back, &why)) written = false;
     if (written && back != checked_) {
@@ -206,11 +210,17 @@ void StagedFile::PutBack() {
     if (!placed_) return;
     DWORD why = 0;
     if (way_ == PlaceWay::InPlace) {
-        if (!WriteWhole(guard_.get(), before_, &why)) Fail(why);
+        if (!WriteWhole(guard_.get(), before_, &why)) {
+            damaged_ = true;
+            Fail(why);
+        }
         return;
     }
     if (!facts_.originalExists) {
-        if (!DeleteFileW(original_.c_str())) Fail(GetLastError());
+        if (!DeleteFileW(original_.c_str())) {
+            damaged_ = true;
+            Fail(GetLastError());
+        }
         return;
     }
     // Renamed: a fresh copy of the original's bytes is renamed back.
@@ -218,6 +228,7 @@ void StagedFile::PutBack() {
     if (!MakeCopy(beside_, &why) ||
         !MoveFileExW(beside_.c_str(), original_.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
         if (why == 0) why = GetLastError();
+        damaged_ = true;
         return Fail(why);
     }
     placed_ = true;

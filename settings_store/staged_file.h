@@ -4,11 +4,14 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/unique_handle.h"
+#include "settings_store/file_bytes.h"
 #include "settings_store/held_read.h"
+#include "settings_store/journal_format.h"
 #include "settings_store/profile_check.h"
 #include "settings_store/save_way.h"
 #include "settings_store/settings_store.h"
@@ -33,6 +36,11 @@ public:
     bool changed() const { return changed_; }
     DWORD error() const { return error_; }
     bool changedMeanwhile() const { return changedMeanwhile_; }
+    // Room taken at its end that could not be given back, or a put-back
+    // that failed: the original is not as it was, and only the journal knows.
+    bool damaged() const { return extended_ || damaged_; }
+    // What the journal keeps of it.
+    JournalEntry Entry() const;
 
     // What the platform tells of the original, and the original held.
     void Open();
@@ -52,7 +60,15 @@ public:
 
     void FailAsChanged();
 
-    void PutInPlace(const SettingEdits& edits);
+    // What the save does around putting a file in place.
+    struct PutHooks {
+        AfterPiece afterPiece;  // after each piece written over it in place
+        // After it was staged again from what it holds now (a rename that
+        // was refused), before its original changes: false stops it, with
+        // the reason.
+        std::function<bool(DWORD* error)> restaged;
+    };
+    void PutInPlace(const SettingEdits& edits, const PutHooks& hooks);
 
     // After a later file failed: this one as it was before the save, the
     // same way it was put in place.
@@ -95,6 +111,7 @@ private:
     bool changed_ = false;
     bool changedMeanwhile_ = false;
     bool failed_ = false;
+    bool damaged_ = false;
     DWORD error_ = 0;
     std::vector<WrittenValue> written_;
 };

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "app/code_page.h"
 #include "app/unique_handle.h"
+#include "settings_store/journal.h"
 #include "settings_store/save_turn.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
@@ -162,6 +164,63 @@ TEST_F(SettingsSaveTest, ASaveWaitsForTheTurnOfAnotherWindowsSave) {
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");
     WaitForSingleObject(thread.get(), 10000);
     WaitForSingleObject(releaser.get(), 10000);
+}
+
+TEST_F(SettingsSaveTest, TheJournalIsOnTheDiskBeforeAnOriginalChangesAndGoesWithTheCommit) {
+    std::vector<SavePoint> points;
+    const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, [&](SavePoint point, const char*) {
+        points.push_back(point);
+        if (point != SavePoint::JournalWritten) return;
+        EXPECT_EQ(FilesMatching(folder.path() + "sorelune-*.journal").size(), 1u);
+        ExpectUntouched();
+    });
+    EXPECT_TRUE(answer.saved());
+    EXPECT_EQ(points, (std::vector<SavePoint>{SavePoint::JournalWritten, SavePoint::BeforePutting, SavePoint::Put,
+                                              SavePoint::BeforePutting, SavePoint::Put, SavePoint::BothPut}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
+    const std::string settingsNew = "[settings]\r\nCopyPath=D:\\a much longer new path\r\n";
+    const std::string corvantaNew = std::string(kCorvantaText) + "Tail=" + std::string(40, 't') + "\r\n";
+    const std::string changedByAnother = std::string(kSettingsText) + "Other=1\r\n";
+    // No process has this id: a run that was ended in the middle of its save.
+    const std::string journal = folder.path() + "sorelune-4294967292.journal";
+    const std::string whole = EncodeJournal({{"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew},
+                                             {"corvanta.ini", true, PlaceWay::InPlace, kCorvantaText, corvantaNew}});
+    const struct {
+        const char* name;
+        std::string journal;
+        std::string settingsNow, corvantaNow;  // as the cut-off save left them
+        std::string settingsAfter, corvantaAfter;
+    } cases[] = {
+        {"after the first was renamed over, the room of the second taken", whole, settingsNew,
+         corvantaNew.substr(0, sizeof(kCorvantaText) + 9), kSettingsText, kCorvantaText},
+        {"both in place, the journal not yet gone", whole, settingsNew, corvantaNew, settingsNew, corvantaNew},
+        {"one changed by another program since", whole, changedByAnother, corvantaNew, changedByAnother,
+         kCorvantaText},
+        {"the journal cut off while it was written", whole.substr(0, whole.size() - 3), settingsNew, corvantaNew,
+         settingsNew, corvantaNew},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("settings.ini", c.settingsNow);
+        folder.Write("corvanta.ini", c.corvantaNow);
+        ASSERT_TRUE(WriteFileBytes(journal, c.journal));
+        folder.Write("settings.ini.sorelune-4294967292.tmp", "a copy it left");
+        RecoverAndTidy(store, Widen(folder.path()));
+        EXPECT_EQ(Bytes("settings.ini"), c.settingsAfter);
+        EXPECT_EQ(Bytes("corvanta.ini"), c.corvantaAfter);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+    }
+    // A save recovers first, then saves.
+    folder.Write("settings.ini", settingsNew);
+    folder.Write("corvanta.ini", kCorvantaText);
+    ASSERT_TRUE(WriteFileBytes(journal, whole));
+    EXPECT_TRUE(SaveSettings(store, Edits({"D:\\x", "", "", "", "0", "0", "0"}), {}).saved());
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
+    EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\x");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
 }
 
 TEST_F(SettingsSaveTest, CreatesMissingFiles) {
@@ -328,8 +387,8 @@ TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
         const std::uint64_t index = FileIndexOf(folder.path() + "settings.ini");
         const std::string copy = folder.path() + StagedNameOf(kCorvantaIni);
         UniqueHandle held;
-        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, [&](const char* file) {
-            if (std::string(file) != kCorvantaIni) return;
+        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, [&](SavePoint point, const char* file) {
+            if (point != SavePoint::BeforePutting || std::string(file) != kCorvantaIni) return;
             EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");  // already new
             held.reset(CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
             EXPECT_TRUE(held);
