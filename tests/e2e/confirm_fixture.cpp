@@ -20,6 +20,11 @@ const ShownKey kShownKeys[7] = {
     {"corvanta.ini", "HuntPortFlag", IDC_CHECK_HUNT_PORT, true},
 };
 
+std::string ShownValue(const Tool& tool, const ShownKey& key) {
+    if (key.isFlag) return IsCheckedBox(tool.Control(key.control)) ? "1" : "0";
+    return TextOf(tool.Control(key.control));
+}
+
 std::string ValueIn(const char* file, const char* key, const char* absent) {
     // Larger than any value a test stores; the platform's own limit is the file.
     static std::vector<char> value(std::size_t{8} << 20);

@@ -32,6 +32,9 @@ struct ShownKey {
 };
 extern const ShownKey kShownKeys[7];
 
+// What a window's control shows: an edit box's text, "1" or "0" for a check box.
+std::string ShownValue(const Tool& tool, const ShownKey& key);
+
 // A file's line in the failure box: its path, then what the system says the error means.
 std::string FailureLine(const std::string& path, DWORD error);
 

@@ -31,12 +31,6 @@ void WriteFixtures(std::size_t padding = 0) {
     WriteInstallFile("corvanta.ini", kCorvantaIni + pad);
 }
 
-// What a window's control shows, as text: an edit box's text, "1"/"0" for a check box.
-std::string Shown(const Tool& tool, const ShownKey& key) {
-    if (key.isFlag) return IsCheckedBox(tool.Control(key.control)) ? "1" : "0";
-    return TextOf(tool.Control(key.control));
-}
-
 void SetText(const Tool& tool, int control, const wchar_t* text) {
     SendMessageW(tool.Control(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
@@ -101,7 +95,7 @@ TEST_F(MeanwhileTest, WhileTheMainProgramRewritesItsFilesTheWindowShowsThemAndAn
             for (int run = 0; run < 6; ++run) {
                 SCOPED_TRACE("start " + std::to_string(run));
                 Start();
-                for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(Shown(*tool_, kShownKeys[i]), kStored[i]) << kShownKeys[i].key;
+                for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), kStored[i]) << kShownKeys[i].key;
                 HWND box = Confirm();
                 ExpectSuccessBox(box);
                 DismissMessageBox(box);

@@ -1,0 +1,118 @@
+// A save cut off in the middle (the tool ended by force) is undone by the
+// next start of the tool: both files byte for byte as before the save, or
+// both new where only the journal's removal was cut off; the window shows
+// them, and no journal and no copy is left. cut_save.exe runs the real
+// save and ends itself at the chosen point.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/confirm_fixture.h"
+#include "tests/support/files.h"
+
+namespace sorelune::e2e {
+namespace {
+
+constexpr char kOwnPrefix[] = "cut-";  // the test's own files in InstallDir
+
+// settings.ini as the main program writes it, padded to `size` bytes in a section of its own.
+std::string SettingsIni(std::size_t size) {
+    std::string text = "; written by the main program\r\n[settings]\r\nCopyPath=D:\\CorvantaData\\copy\r\n"
+                       "ReserveSpace=50\r\nCopyParalls=4\r\nDevLogFlag=1\r\nKeepDays=30\r\n[notes]\r\nPad=";
+    text += std::string(size > text.size() + 2 ? size - text.size() - 2 : 1, 'p') + "\r\n";
+    return text;
+}
+constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=1\r\n";
+
+// The window's values before the save, and those cut_save.exe saves, in the order of kShownKeys.
+const char* const kBefore[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "1"};
+const char* const kSaved[7] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
+
+std::string TempPath() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
+}
+
+// Journals anywhere a save may put one.
+std::vector<std::string> Journals() {
+    std::vector<std::string> found = FilesMatching(InstallPath("sorelune-*.journal*"));
+    for (const std::string& name : FilesMatching(TempPath() + "sorelune-*.journal*")) found.push_back(name);
+    return found;
+}
+
+class CutOffTest : public ConfirmFixture {
+protected:
+    void TearDown() override {
+        tool_.reset();
+        standIns_.EndAll();
+    }
+};
+
+TEST_F(CutOffTest, TheNextStartUndoesASaveCutOffAtAnyPointAndLeavesNothingBehind) {
+    const struct {
+        const char* name;
+        const char* point;
+        std::size_t settingsSize;
+        bool inPlace;  // settings.ini has a second name, so it is written over in place
+        bool bothNew;
+    } cases[] = {
+        {"after the journal is flushed", "journal", 2000, false, false},
+        {"after the first file is renamed over", "first", 2000, false, false},
+        {"after the first file is written over in place", "first", 2000, true, false},
+        {"in the middle of writing a file larger than one write", "piece", 1536 * 1024, true, false},
+        {"after both files, before the journal goes", "both", 2000, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetInstallDir();
+        const std::string settings = SettingsIni(c.settingsSize);
+        WriteInstallFile("settings.ini", settings);
+        WriteInstallFile("corvanta.ini", kCorvantaIni);
+        const std::string second = InstallPath((std::string(kOwnPrefix) + "second-name.ini").c_str());
+        if (c.inPlace) {
+            ASSERT_TRUE(CreateHardLinkA(second.c_str(), InstallPath("settings.ini").c_str(), nullptr));
+        }
+
+        DWORD cutPid = 0;
+        {
+            const UniqueHandle cut = StartHelper("CUT_SAVE_EXE", c.point, &cutPid);
+            ASSERT_TRUE(cut);
+            ASSERT_EQ(WaitForSingleObject(cut.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+            DWORD code = 0;
+            GetExitCodeProcess(cut.get(), &code);
+            ASSERT_EQ(code, 9u) << "the save did not reach the point it was to be cut off at";
+        }
+        EXPECT_EQ(Journals().size(), 1u);
+        if (c.point != std::string("journal")) {
+            EXPECT_TRUE(ReadInstallFile("settings.ini") != settings) << "the cut-off save changed nothing";
+        }
+
+        Start();
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), (c.bothNew ? kSaved : kBefore)[i]) << kShownKeys[i].key;
+        }
+        PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+        ExpectExitZero();
+
+        if (c.bothNew) {
+            for (std::size_t i = 0; i < 7; ++i) {
+                EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), kSaved[i]) << kShownKeys[i].key;
+            }
+            EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+        } else {
+            EXPECT_TRUE(ReadInstallFile("settings.ini") == settings) << "settings.ini is not as before the save";
+            EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
+        }
+        if (c.inPlace) {
+            EXPECT_TRUE(ReadFileBytes(second) == ReadInstallFile("settings.ini"));
+        }
+        EXPECT_EQ(Journals(), std::vector<std::string>());
+        EXPECT_EQ(StrayFiles(kOwnPrefix), std::vector<std::string>());
+        EXPECT_EQ(StagedInTemp(cutPid), std::vector<std::string>());
+    }
+}
+
+}  // namespace
+}  // namespace sorelune::e2e
