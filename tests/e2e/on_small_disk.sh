@@ -11,15 +11,18 @@
 #   mode NAME           the Unix mode of a file in it, in octal
 #   chmod MODE NAME     sets that mode
 # Usage: on_small_disk.sh MOUNT_DIR STANDIN_EXE COMMAND...
+# (MOUNT_DIR gets the prefix's name appended.)
 set -euo pipefail
 
-mount_dir=$1
 standin=$2
-shift 2
 if [ -z "${WINEPREFIX:-}" ]; then
   echo "on_small_disk: WINEPREFIX is not set (run through script/test)" >&2
   exit 1
 fi
+# One disk and rig for each prefix: a Wine 8 and a Wine 10 run of one
+# checkout may go at the same time.
+mount_dir=$1-$(basename "$WINEPREFIX")
+shift 2
 if [ "$(id -u)" -ne 0 ]; then
   echo "on_small_disk: mounting a small disk needs root; skipped" >&2
   exit 77
