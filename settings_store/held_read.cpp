@@ -34,6 +34,10 @@ bool ReaderCopy::Make(const std::wstring& path, const std::string& bytes) {
 
 void ReaderCopy::Remove() {
     if (path_.empty()) return;
+    // A reader that keeps files it read by name and time (Wine's does) would
+    // take a copy made again under this name within the same tick for this
+    // one: the documented flush call makes it forget it.
+    (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
     RemoveFile(path_);
     path_.clear();
 }
