@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/loading.h"
+#include "ui/restart_warning.h"
 
 namespace sorelune {
 
@@ -86,7 +87,7 @@ void ConfirmSettings(HWND window, AppState& state) {
         return;
     }
     MessageBoxW(nullptr, kSavedText, kSavedCaption, MB_OK | MB_TASKMODAL);
-    RestartMainProgram(state.installDir);
+    WarnIfNotRestarted(RestartMainProgram(state.installDir));
     PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
