@@ -7,11 +7,20 @@
 // design instead: it also loads the common controls 6 and shows all the
 // tool's captions, Chinese text in the default GUI font, in one label; the
 // tool cannot do without either. Still nothing of the tool's own work.
+//
+// Built with SAME_CONTROLS (and the tool's manifest) it makes the tool's
+// sixteen controls from the tool's own table through the tool's own
+// funnel, shown and focused as the tool shows them, in place of the label:
+// everything but reading the settings and the icons.
 #include <windows.h>
-#ifdef DESIGN_FLOOR
+#if defined(DESIGN_FLOOR) || defined(SAME_CONTROLS)
 #include <commctrl.h>
-
+#endif
+#ifdef DESIGN_FLOOR
 #include <string>
+#endif
+#ifdef SAME_CONTROLS
+#include "ui/controls.h"
 #endif
 
 #include "tests/support/quit_on_destroy.h"
@@ -21,7 +30,7 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace sorelune;
-#ifdef DESIGN_FLOOR
+#if defined(DESIGN_FLOOR) || defined(SAME_CONTROLS)
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 #endif
@@ -48,8 +57,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                  client.right, client.bottom, hwnd, nullptr, instance, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
 #endif
+#ifdef SAME_CONTROLS
+    for (const ControlRow& row : kControls) {
+        if (!CreateControl(hwnd, row)) return 1;
+    }
+    for (const ControlRow& row : kControls) ShowWindow(GetDlgItem(hwnd, row.id), SW_SHOWNA);
+#endif
     SetWindowPos(hwnd, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNORMAL);
+#ifdef SAME_CONTROLS
+    SetFocus(GetDlgItem(hwnd, IDC_EDIT_COPY_PATH));
+#endif
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -14,7 +14,7 @@ std::string Fixed(double value, int decimals) {
 }
 
 void PrintTable(const Options& options, const std::vector<Section>& sections, const ExeFacts& exe,
-                const std::vector<Budget>& budgets, const std::vector<Budget>& floorFigures) {
+                const std::vector<Budget>& budgets, const std::vector<Budget>& references) {
     std::printf("Sorelune benchmark: %d runs after %d warm-up rounds; times in ms\n", options.runs, options.warmup);
     for (const Section& section : sections) {
         std::printf("\n%s\n  %-40s %9s %9s %9s %9s %9s\n", section.title, "", "median", "q1", "q3", "min", "max");
@@ -35,8 +35,8 @@ void PrintTable(const Options& options, const std::vector<Section>& sections, co
     for (const Budget& b : budgets) {
         std::printf("  %-46s %9s %8s  %s\n", b.name.c_str(), b.measured.c_str(), b.limit.c_str(), b.pass ? "pass" : "FAIL");
     }
-    std::printf("Against the floor of the design (not budgeted)\n");
-    for (const Budget& b : floorFigures) std::printf("  %-46s %9s\n", b.name.c_str(), b.measured.c_str());
+    std::printf("Against the platform and the design's floor (not budgeted)\n");
+    for (const Budget& b : references) std::printf("  %-46s %9s\n", b.name.c_str(), b.measured.c_str());
 }
 
 namespace {
@@ -76,7 +76,7 @@ std::string JsonBudgets(const std::vector<Budget>& budgets) {
 }  // namespace
 
 std::string Json(const Options& options, const std::vector<Section>& sections, const ExeFacts& exe,
-                 const std::vector<Budget>& budgets) {
+                 const std::vector<Budget>& budgets, const std::vector<Budget>& references) {
     std::string json = "{\n  \"runs\": " + std::to_string(options.runs) + ",\n  \"warmup\": " +
                        std::to_string(options.warmup) + ",\n  \"padded_bytes_per_file\": " +
                        std::to_string(kPaddedSize) + ",\n  \"pause_ms\": 100,\n  \"times\": \"ms\"";
@@ -92,7 +92,8 @@ std::string Json(const Options& options, const std::vector<Section>& sections, c
     json += ",\n  \"exe\": {\"bytes\": " + std::to_string(exe.bytes) + ", \"stripped\": " + flag(exe.stripped) +
             ", \"aslr\": " + flag(exe.aslr) + ", \"dep\": " + flag(exe.dep) + ", \"imports\": " +
             JsonList(exe.imports) + ", \"imports_not_system\": " + JsonList(exe.notSystem) + "}";
-    return json + ",\n  \"budgets\": " + JsonBudgets(budgets) + "\n}\n";
+    return json + ",\n  \"budgets\": " + JsonBudgets(budgets) + ",\n  \"references\": " + JsonBudgets(references) +
+           "\n}\n";
 }
 
 }  // namespace sorelune::bench

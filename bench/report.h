@@ -40,11 +40,12 @@ struct Budget {
 
 std::string Fixed(double value, int decimals);
 
+// `references`: figures against the other windows, printed without a limit.
 void PrintTable(const Options& options, const std::vector<Section>& sections, const ExeFacts& exe,
-                const std::vector<Budget>& budgets, const std::vector<Budget>& floorFigures);
+                const std::vector<Budget>& budgets, const std::vector<Budget>& references);
 
 // Every sample of every figure included.
 std::string Json(const Options& options, const std::vector<Section>& sections, const ExeFacts& exe,
-                 const std::vector<Budget>& budgets);
+                 const std::vector<Budget>& budgets, const std::vector<Budget>& references);
 
 }  // namespace sorelune::bench

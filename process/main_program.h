@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "process/restart_outcome.h"
+
 namespace sorelune {
 
 // The main program's executable, in the installation directory.
@@ -18,13 +20,15 @@ DWORD FindProcessIdByName(const char* name, bool caseSensitive);
 // same name as this program's own (ignoring the case of A to Z).
 bool RunsThisProgram(DWORD pid);
 
-// Ends the process and waits, at most 2000 ms, for it to be gone. True when
-// the ending was started, even if the process outlives the wait.
-bool TerminateProcessById(DWORD pid);
+// Ends the process and waits, at most 2000 ms, for it to be gone. True
+// when it is gone; otherwise `error`, if given, says why: the error of
+// OpenProcess or TerminateProcess, or WAIT_TIMEOUT when it outlived the wait.
+bool TerminateProcessById(DWORD pid, DWORD* error = nullptr);
 
 // Ends the first running main program, pauses 100 ms and starts
 // installDir + kMainProgramExe (installDir with its closing backslash),
-// waiting at most 1000 ms for it to become ready for input. Silent on failure.
-void RestartMainProgram(const std::string& installDir);
+// waiting at most 1000 ms for it to become ready for input. One that could
+// not be ended is left running and no other is started beside it.
+RestartOutcome RestartMainProgram(const std::string& installDir);
 
 }  // namespace sorelune

@@ -2,6 +2,7 @@
 #include "ui/confirm.h"
 
 #include "app/code_page.h"
+#include "app/system_message.h"
 #include "process/main_program.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_save.h"
@@ -9,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/loading.h"
+#include "ui/restart_warning.h"
 
 namespace sorelune {
 
@@ -32,16 +34,7 @@ std::wstring TrimmedReason(std::wstring text) {
 namespace {
 
 // What the system says an error code means, in its own language.
-std::wstring SystemReason(DWORD error) {
-    if (error == 0) return std::wstring();
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length > 0 && text ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    return TrimmedReason(reason);
-}
+std::wstring SystemReason(DWORD error) { return error == 0 ? std::wstring() : TrimmedReason(SystemMessage(error)); }
 
 // The seven values as the window holds them, in the order of the key
 // table, with what each held and showed when the window was filled.
@@ -95,7 +88,7 @@ void ConfirmSettings(HWND window, AppState& state) {
         return;
     }
     MessageBoxW(nullptr, kSavedText, kSavedCaption, MB_OK | MB_TASKMODAL);
-    RestartMainProgram(state.installDir);
+    WarnIfNotRestarted(RestartMainProgram(state.installDir));
     PostMessageW(window, WM_CLOSE, 0, 0);
 }
 

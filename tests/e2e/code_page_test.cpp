@@ -65,6 +65,8 @@ TEST_F(CodePage1252Test, ValuesAreSavedInTheCodePageAndTheSuccessBoxReadsAsChine
         HWND box = Confirm();
         ExpectWideBox(box, L"信息：", L"采集系统设置成功，软件重启后生效！", false);
         DismissMessageBox(box);
+        // No main program is installed here; the warning reads as Chinese too.
+        DismissNotStartedWarning();
         ExpectExitZero();
         EXPECT_TRUE(HasLine("settings.ini", std::string("CopyPath=") + c.saved)) << ReadInstallFile("settings.ini");
         EXPECT_EQ(ValueIn("settings.ini", "ReserveSpace"), "50");

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/code_page.h"
+#include "process/main_program.h"
 #include "tests/support/environment.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
+#include "ui/restart_warning.h"
 
 namespace sorelune::e2e {
 
@@ -165,6 +168,42 @@ void ConfirmFixture::ExpectSuccessBox(HWND box) const {
 
 void ConfirmFixture::ExpectFailureBox(HWND box, const std::string& text) const {
     ExpectBox(box, InCodePage(kSaveFailedCaption), text, true);
+}
+
+namespace {
+
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2) {
+        lines.push_back(text.substr(begin, end - begin));
+    }
+    lines.push_back(text.substr(begin));
+    return lines;
+}
+
+}  // namespace
+
+void ConfirmFixture::ExpectRestartWarning(HWND box, const wchar_t* firstLine, const std::string& program) const {
+    ASSERT_NE(box, nullptr) << "no warning after a failed restart";
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.wideCaption, kRestartWarningCaption);
+    EXPECT_EQ(view.standardIcon, IconNumber(IDI_WARNING));
+    ExpectToolsBox(view, true, tool_->window());
+    const std::vector<std::wstring> lines = LinesOf(view.wideText);
+    ASSERT_EQ(lines.size(), 2u) << view.text;
+    EXPECT_EQ(lines[0], firstLine);
+    const std::wstring head = Widen(program) + L"\uFF1A";  // a full-width colon
+    ASSERT_EQ(lines[1].substr(0, head.size()), head) << view.text;
+    const std::wstring reason = lines[1].substr(head.size());
+    EXPECT_FALSE(reason.empty()) << "no reason given";
+    EXPECT_EQ(reason.find(L"%1"), std::wstring::npos) << "an insert left unfilled: " << view.text;
+}
+
+void ConfirmFixture::DismissNotStartedWarning() const {
+    HWND box = tool_->WaitForMessageBox();
+    ExpectRestartWarning(box, kNotStartedText, InstallPath(kMainProgramExe));
+    if (box) DismissMessageBox(box);
 }
 
 void ConfirmFixture::ExpectStillOpen() const {

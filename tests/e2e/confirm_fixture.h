@@ -63,6 +63,13 @@ protected:
     // The error box with exactly `text` (as an ANSI read gives it), and the
     // window blocked beneath it.
     void ExpectFailureBox(HWND box, const std::string& text) const;
+    // The warning of a failed restart: its caption, `firstLine`, then
+    // "program：reason" with the reason's inserts filled; a warning icon,
+    // one button, no owner.
+    void ExpectRestartWarning(HWND box, const wchar_t* firstLine, const std::string& program) const;
+    // After the success box where InstallDir holds no main program: the
+    // warning that it did not start, checked and dismissed.
+    void DismissNotStartedWarning() const;
     // After a failure box: the window is back, enabled, and nothing else is up.
     void ExpectStillOpen() const;
     void ExpectExitZero() const;

@@ -120,6 +120,7 @@ TEST_F(ConfirmTest, SavesAllSevenKeysAsTheBoxesShowThem) {
         HWND box = Confirm();
         ExpectSuccessBox(box);
         DismissMessageBox(box);
+        DismissNotStartedWarning();  // no main program is installed here
         ExpectExitZero();
         ExpectSevenKeys(c.expected);
         if (c.emptyKeyLines) {
@@ -151,6 +152,7 @@ TEST_F(ConfirmTest, ClosesWhetherOrNotTheMainProgramRunsOrExists) {
         HWND box = Confirm(bySpace = !bySpace);  // the one by Space, the other by a click
         ExpectSuccessBox(box);
         DismissMessageBox(box);
+        if (!c.installed) DismissNotStartedWarning();
         ExpectExitZero();
         Sleep(300);  // time for a wrongly started program to record itself
         EXPECT_EQ(standIns_.StartedElsewhere().size(), c.expectStarted);
@@ -214,6 +216,7 @@ TEST_F(ConfirmTest, AFailedSaveIsReportedAndNothingIsRestartedOrLost) {
         box = Confirm();
         ExpectSuccessBox(box);
         DismissMessageBox(box);
+        DismissNotStartedWarning();  // the one running elsewhere was ended; InstallDir holds none
         ExpectExitZero();
         EXPECT_EQ(ValueIn("corvanta.ini", "DevCount"), "12");
         EXPECT_EQ(ValueIn("corvanta.ini", "AutoOverlay"), "1");

@@ -237,16 +237,15 @@ Box BoxOf(HWND window) {
 
 namespace {
 
-// True when this area of the screen is not all one colour.
-bool DrawsSomething(const RECT& r) {
+// The pixels of an area of the screen, or of a bitmap drawn on a memory DC,
+// as 0x00RRGGBB, row by row.
+std::vector<DWORD> PixelsOf(HDC source, const RECT& r) {
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, source, r.left, r.top, SRCCOPY);
     SelectObject(memory, old);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -258,11 +257,72 @@ bool DrawsSomething(const RECT& r) {
     GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory);
+    for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+std::vector<DWORD> ScreenPixels(const RECT& r) {
+    HDC screen = GetDC(nullptr);
+    std::vector<DWORD> pixels = PixelsOf(screen, r);
     ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// True when this area of the screen is not all one colour.
+bool DrawsSomething(const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    const std::vector<DWORD> pixels = ScreenPixels(r);
     for (DWORD pixel : pixels) {
-        if ((pixel & 0xFFFFFF) != (pixels[0] & 0xFFFFFF)) return true;
+        if (pixel != pixels[0]) return true;
     }
     return false;
+}
+
+// How far apart two pictures of the same size are, colour by colour.
+unsigned long long Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    unsigned long long sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int x = static_cast<int>((a[i] >> shift) & 0xFF);
+            const int y = static_cast<int>((b[i] >> shift) & 0xFF);
+            sum += static_cast<unsigned long long>(x > y ? x - y : y - x);
+        }
+    }
+    return sum;
+}
+
+// The standard icon that, drawn here on the box's own background, looks
+// most like what the box shows in `r`: which of them the box was given.
+int NearestStandardIcon(const RECT& r) {
+    const std::vector<DWORD> shown = ScreenPixels(r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    // An icon's corner is transparent: the box's background shows there.
+    const DWORD background = shown.empty() ? 0 : shown[0];
+    const RECT whole = {0, 0, width, height};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    int nearest = 0;
+    unsigned long long nearestDistance = ~0ull;
+    for (int icon : {IconNumber(IDI_WARNING), IconNumber(IDI_ERROR), IconNumber(IDI_INFORMATION),
+                     IconNumber(IDI_QUESTION)}) {
+        HBRUSH brush = CreateSolidBrush(RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
+        FillRect(memory, &whole, brush);
+        DeleteObject(brush);
+        DrawIconEx(memory, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(icon)), width, height, 0, nullptr, DI_NORMAL);
+        const unsigned long long distance = Distance(PixelsOf(memory, whole), shown);
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = icon;
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return nearest;
 }
 
 BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
@@ -301,6 +361,7 @@ MessageBoxView ReadMessageBox(HWND box) {
     RECT overlap = {};
     view.hasIcon = !IsRectEmpty(&view.iconRect) && !IntersectRect(&overlap, &view.iconRect, &view.textRect) &&
                    DrawsSomething(view.iconRect);
+    if (view.hasIcon) view.standardIcon = NearestStandardIcon(view.iconRect);
     return view;
 }
 

@@ -85,19 +85,26 @@ struct Box {
 Box BoxOf(HWND window);
 
 // What a message box shows: its caption and its text (read as ANSI and as
-// Unicode), whether it has an icon, its buttons.
+// Unicode), whether it has an icon and which of the standard ones it looks
+// like, its buttons.
 struct MessageBoxView {
     std::string caption;
     std::string text;
     std::wstring wideCaption;
     std::wstring wideText;
     bool hasIcon = false;
+    int standardIcon = 0;  // the IconNumber of IDI_WARNING, IDI_ERROR, IDI_INFORMATION or IDI_QUESTION
     int buttons = 0;
     HWND owner = nullptr;
     RECT iconRect = {};  // on the screen
     RECT textRect = {};
 };
 MessageBoxView ReadMessageBox(HWND box);
+// The resource number of a standard icon (IDI_WARNING and the like).
+template <typename Id>
+int IconNumber(Id id) {
+    return static_cast<int>(reinterpret_cast<ULONG_PTR>(id));
+}
 // Clicks the box's OK button, as the operator would.
 void DismissMessageBox(HWND box);
 

@@ -272,6 +272,7 @@ TEST_F(HostileTest, ShowsWhatThePlatformReadsAndKeepsTheRestOfTheFiles) {
         HWND box = Confirm();
         ExpectSuccessBox(box);
         DismissMessageBox(box);
+        DismissNotStartedWarning();  // no main program is installed here
         ExpectExitZero();
 
         for (std::size_t i = 0; i < values.size(); ++i) {

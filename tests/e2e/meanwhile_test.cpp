@@ -11,6 +11,7 @@
 #include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
+#include "ui/restart_warning.h"
 
 namespace sorelune::e2e {
 namespace {
@@ -44,6 +45,17 @@ void PostConfirm(const Tool& tool) {
 // Answers a box by its own OK button's command: two boxes may lie one over the other.
 void AnswerBox(HWND box) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
+// The box a window shows after `earlier` is gone: here, the warning that
+// no main program was started, since none is installed.
+HWND NextBox(const Tool& tool, HWND earlier) {
+    HWND next = nullptr;
+    WaitUntil([&] {
+        next = tool.WaitForMessageBox(0);
+        return next && next != earlier;
+    });
+    return next;
 }
 
 // A program that keeps rewriting one INI file, until it is told to stop.
@@ -99,6 +111,7 @@ TEST_F(MeanwhileTest, WhileTheMainProgramRewritesItsFilesTheWindowShowsThemAndAn
                 HWND box = Confirm();
                 ExpectSuccessBox(box);
                 DismissMessageBox(box);
+                DismissNotStartedWarning();  // no main program is installed here
                 ExpectExitZero();
             }
             EXPECT_TRUE(settings.Stop());
@@ -126,6 +139,7 @@ TEST_F(MeanwhileTest, WhatAnotherProgramChangedWhileTheWindowWasOpenIsKeptBeside
     HWND box = Confirm();
     ExpectSuccessBox(box);
     DismissMessageBox(box);
+    DismissNotStartedWarning();
     ExpectExitZero();
     const char* const expected[7] = {"E:\\elsewhere", "50", "4", "1", "80", "1", "1"};
     ExpectStored(expected);
@@ -158,6 +172,10 @@ TEST_F(MeanwhileTest, TwoWindowsEachKeepTheirOwnChangeAndTheLaterSaveHoldsWhereB
         }
         for (int i = 0; i < 2; ++i) {
             AnswerBox(boxes[i]);
+            HWND warning = NextBox(windows[i], boxes[i]);
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(ReadMessageBox(warning).wideCaption, kRestartWarningCaption);
+            AnswerBox(warning);
             DWORD code = 1;
             EXPECT_TRUE(windows[i].WaitForExit(&code));
             EXPECT_EQ(code, 0u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/code_page.h"
 #include "process/main_program.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
@@ -119,26 +120,46 @@ TEST_F(Restart, MissingExecutableStartsNothing) {
     const DWORD old = Start(elsewhere_.path() + kMainProgramExe);
 
     const steady_clock::time_point before = steady_clock::now();
-    RestartMainProgram(InstallPath());
+    const RestartOutcome outcome = RestartMainProgram(InstallPath());
     const milliseconds took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - before);
 
     EXPECT_LT(took.count(), 5000);
+    EXPECT_EQ(outcome.failure, RestartFailure::NotStarted);
+    EXPECT_EQ(outcome.program, Widen(InstallPath(kMainProgramExe)));
+    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(IsRunning(Process(old)));
     Sleep(500);  // time for a wrongly started program to record itself
     EXPECT_TRUE(StartedByRestart().empty());
     EXPECT_TRUE(ProcessesNamed(kMainProgramExe).empty());
 }
 
+TEST_F(Restart, StartsNoSecondInstanceBesideOneThatMayNotBeEnded) {
+    Place(InstallPath(kMainProgramExe), "STANDIN_STUBBORN_EXE");
+    const DWORD old = Start(InstallPath(kMainProgramExe));
+    ASSERT_EQ(standIns_.RecordOf(old).at("terminateDenied"), "1");
+
+    const RestartOutcome outcome = RestartMainProgram(InstallPath());
+
+    EXPECT_EQ(outcome.failure, RestartFailure::NotEnded);
+    EXPECT_EQ(outcome.program, Widen(InstallPath(kMainProgramExe)));
+    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(IsRunning(Process(old)));
+    Sleep(500);  // time for a wrongly started program to record itself
+    EXPECT_TRUE(StartedByRestart().empty());
+}
+
 TEST_F(Restart, WaitsAtMostOneSecondForTheProgramToBeReady) {
     Place(InstallPath(kMainProgramExe), "STANDIN_BUSY_EXE");
 
     const steady_clock::time_point before = steady_clock::now();
-    RestartMainProgram(InstallPath());
+    const RestartOutcome outcome = RestartMainProgram(InstallPath());
     const milliseconds took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - before);
 
     // The 100 ms pause and the 1000 ms wait, less a few ms of clock granularity.
     EXPECT_GE(took.count(), 1090);
     EXPECT_LT(took.count(), 5000);
+    // Not ready in time is no failure: it was started.
+    EXPECT_FALSE(outcome.failed());
     const std::vector<StandInRecord> started = StartedByRestart();
     ASSERT_EQ(started.size(), 1u);
     // It was still busy when the wait gave up.
@@ -149,7 +170,7 @@ TEST_F(Restart, OldInstanceIsGoneBeforeTheNewOneStarts) {
     Place(InstallPath(kMainProgramExe));
     const DWORD old = Start(InstallPath(kMainProgramExe));
 
-    RestartMainProgram(InstallPath());
+    EXPECT_FALSE(RestartMainProgram(InstallPath()).failed());
 
     ASSERT_FALSE(IsRunning(Process(old)));
     FILETIME created, exited, kernel, user;

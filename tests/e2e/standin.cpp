@@ -49,11 +49,17 @@ std::string StandInPath(const char* variable) { return EnvironmentValue(variable
 
 StandIns::StandIns() {
     SetEnvironmentVariableA("CORVANTA_STANDIN_LOG", records_.path().c_str());
+    // Manual-reset: set, it stops every stubborn stand-in until EndAll is done.
+    const std::string stopName = "sorelune-standin-stop-" + std::to_string(GetCurrentProcessId());
+    stop_.reset(CreateEventA(nullptr, TRUE, FALSE, stopName.c_str()));
+    EXPECT_TRUE(stop_) << "no stop event: a stubborn stand-in would outlive its test by a minute";
+    SetEnvironmentVariableA("CORVANTA_STANDIN_STOP", stopName.c_str());
     EndAll();
 }
 
 StandIns::~StandIns() {
     EndAll();
+    SetEnvironmentVariableA("CORVANTA_STANDIN_STOP", nullptr);
     SetEnvironmentVariableA("CORVANTA_STANDIN_LOG", nullptr);
 }
 
@@ -109,6 +115,7 @@ std::vector<StandInRecord> StandIns::StartedElsewhere() const {
 
 void StandIns::EndAll() {
     ExitUnlessMayTouch();  // it ends every process of the main program's name
+    if (stop_) SetEvent(stop_.get());
     for (const char* name : kStandInNames) {
         for (DWORD pid : ProcessesNamed(name)) {
             UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
@@ -120,6 +127,11 @@ void StandIns::EndAll() {
             << "stand-in " << pid << " still runs";
     }
     started_.clear();
+    // Once no stubborn one is left: the next is started after this.
+    for (const char* name : kStandInNames) {
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesNamed(name).empty(); }, 5000)) << name << " still runs";
+    }
+    if (stop_) ResetEvent(stop_.get());
     // Their records go too, so that a later case counts only its own starts.
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA((records_.path() + "*").c_str(), &entry);

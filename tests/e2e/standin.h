@@ -22,8 +22,9 @@ std::vector<DWORD> ProcessesNamed(const char* name);
 bool IsRunning(HANDLE process);
 
 // The stand-ins of one test. Gives this process (and so the tool and every
-// program it starts) a fresh record folder, and ends every stand-in when
-// it starts and when it goes, so none is taken for the main program later.
+// program it starts) a fresh record folder and a stop event, and ends every
+// stand-in when it starts and when it goes, so none is taken for the main
+// program later: a stubborn one, which no process may end, on the event.
 class StandIns {
 public:
     StandIns();
@@ -49,6 +50,7 @@ public:
 
 private:
     TempFolder records_;
+    UniqueHandle stop_;
     std::map<DWORD, UniqueHandle> started_;
 };
 

@@ -7,9 +7,16 @@
 //   startFlags, showWindow   (dwFlags and wShowWindow of its STARTUPINFO),
 //   started                  (system time at start, 100 ns units since 1601)
 // and, appended just before the message loop is first entered:
+//   terminateDenied          (CORVANTA_STUBBORN only: 1 when its DACL was set)
 //   loopEntered              (the same clock)
 // Built with CORVANTA_BUSY, it stays unready for input for a while first.
+// Built with CORVANTA_STUBBORN, its DACL denies PROCESS_TERMINATE to
+// everyone, so that no other process can end it: it ends itself once the
+// event named by CORVANTA_STANDIN_STOP is set, or after a minute at most.
 #include <windows.h>
+#ifdef CORVANTA_STUBBORN
+#include <aclapi.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -22,6 +29,37 @@ constexpr char kWindowClass[] = "CorvantaStandIn";
 #ifdef CORVANTA_BUSY
 // Well past the 1000 ms that a caller waits for it to become ready.
 constexpr DWORD kBusyMs = 4000;
+#endif
+#ifdef CORVANTA_STUBBORN
+constexpr DWORD kLongestLifeMs = 60000;
+constexpr UINT_PTR kStopTimer = 1;
+HANDLE stopEvent = nullptr;
+ULONGLONG diesAt = 0;
+
+bool DenyTerminateToEveryone() {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return false;
+    alignas(DWORD) BYTE buffer[256];
+    ACL* acl = reinterpret_cast<ACL*>(buffer);
+    const bool built = InitializeAcl(acl, sizeof(buffer), ACL_REVISION) &&
+                       AddAccessDeniedAce(acl, ACL_REVISION, PROCESS_TERMINATE, everyone) &&
+                       AddAccessAllowedAce(acl, ACL_REVISION, PROCESS_ALL_ACCESS & ~PROCESS_TERMINATE, everyone);
+    const bool set = built && SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, acl, nullptr) == ERROR_SUCCESS;
+    FreeSid(everyone);
+    return set;
+}
+
+LRESULT CALLBACK StubbornWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kStopTimer &&
+        ((stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) || GetTickCount64() >= diesAt)) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return sorelune::QuitOnDestroy(hwnd, message, wParam, lParam);
+}
 #endif
 
 unsigned long long SystemTimeNow() {
@@ -82,8 +120,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     Sleep(kBusyMs);
 #endif
 
+#ifdef CORVANTA_STUBBORN
+    diesAt = GetTickCount64() + kLongestLifeMs;
+    char stopName[MAX_PATH] = {};
+    const DWORD nameLength = GetEnvironmentVariableA("CORVANTA_STANDIN_STOP", stopName, sizeof(stopName));
+    if (nameLength > 0 && nameLength < sizeof(stopName)) stopEvent = OpenEventA(SYNCHRONIZE, FALSE, stopName);
+    Append(record, std::string("terminateDenied=") + (DenyTerminateToEveryone() ? "1" : "0") + "\n");
+#endif
+
     WNDCLASSA windowClass = {};
+#ifdef CORVANTA_STUBBORN
+    windowClass.lpfnWndProc = StubbornWindow;
+#else
     windowClass.lpfnWndProc = sorelune::QuitOnDestroy;
+#endif
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -93,6 +143,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                                 CW_USEDEFAULT, 320, 200, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
+#ifdef CORVANTA_STUBBORN
+    if (!SetTimer(hwnd, kStopTimer, 50, nullptr)) return 1;
+#endif
 
     Append(record, "loopEntered=" + std::to_string(SystemTimeNow()) + "\n");
     MSG msg;
