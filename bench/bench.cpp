@@ -4,9 +4,10 @@
 //
 //   sorelune_bench [--runs N] [--warmup N] [--json PATH]
 //
-// Programs from SORELUNE_EXE, BASELINE_EXE, FLOOR_EXE, CONTROLS_EXE and
-// STANDIN_EXE (Windows paths); FLOOR_EXE is the baseline plus what the
-// design requires, CONTROLS_EXE the floor plus the tool's sixteen controls.
+// Programs from SORELUNE_EXE, BASELINE_EXE, FLOOR_EXE, CONTROLS_EXE,
+// STANDIN_EXE and WRITER_EXE (Windows paths); FLOOR_EXE is the baseline plus
+// what the design requires, CONTROLS_EXE the floor plus the tool's sixteen
+// controls, WRITER_EXE the tests' program that keeps rewriting an INI file.
 // Exits 0 when every figure was measured: the budgets are reported, never
 // enforced, since the machines it runs on are shared and noisy.
 // On Windows itself it runs only on a disposable machine, as the end-to-end
@@ -67,6 +68,7 @@ struct Measured {
     std::vector<double> startMs[kKinds];
     std::vector<double> peakMiB[kKinds];
     std::vector<double> readMs;
+    std::vector<double> rewrittenMs, rewrittenBaselineMs;  // while the main program rewrites both files
     std::vector<CloseRun> closes;
     std::vector<double> paddedSaveMs;
     std::vector<double> inPlaceSaveMs;
@@ -92,6 +94,28 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
             if (round < 0) continue;
             m.startMs[kind].push_back(run.ms);
             m.peakMiB[kind].push_back(run.peakBytes / (1024.0 * 1024.0));
+        }
+    }
+
+    // Start-up while the main program rewrites both files: the tool must
+    // still show the stored values. Against the baseline, in turn.
+    {
+        WriteStoredFiles(0);
+        const RewrittenFiles rewritten(Env("WRITER_EXE"));
+        if (!rewritten.ok()) {
+            error = "the writers of the INI files did not start";
+            return false;
+        }
+        for (int i = -options.warmup; i < options.runs; ++i) {
+            const StartRun tool = TimeStart(exeOf[kTool], true);
+            const StartRun baseline = TimeStart(exeOf[kBaseline], false);
+            if (!tool.ok || !baseline.ok) {
+                error = "a start-up run while the files are rewritten failed";
+                return false;
+            }
+            if (i < 0) continue;
+            m.rewrittenMs.push_back(tool.ms);
+            m.rewrittenBaselineMs.push_back(baseline.ms);
         }
     }
 
@@ -152,8 +176,9 @@ int Run(const Options& options) {
     const std::string exeOf[kKinds] = {Env("SORELUNE_EXE"), Env("BASELINE_EXE"), Env("FLOOR_EXE"),
                                        Env("CONTROLS_EXE"), Env("SORELUNE_EXE")};
     for (const std::string& exe : exeOf) {
-        if (exe.empty() || Env("STANDIN_EXE").empty()) {
-            return Fail("SORELUNE_EXE, BASELINE_EXE, FLOOR_EXE, CONTROLS_EXE and STANDIN_EXE must name the programs");
+        if (exe.empty() || Env("STANDIN_EXE").empty() || Env("WRITER_EXE").empty()) {
+            return Fail(
+                "SORELUNE_EXE, BASELINE_EXE, FLOOR_EXE, CONTROLS_EXE, STANDIN_EXE and WRITER_EXE must name the programs");
         }
     }
     Measured m;
@@ -192,6 +217,9 @@ int Run(const Options& options) {
           {"ratio", "ratio 1 MiB / small, per pair", growthRatio, 3},
           {"difference", "difference 1 MiB - small, per pair", Summarize(growthMs), 1},
           {"one_read_padded", "one ReadSetting from a 1 MiB file", Summarize(m.readMs), 1}}},
+        {"rewritten", "Start-up while the main program rewrites both files every millisecond",
+         {{"tool", "sorelune.exe, small files", Summarize(m.rewrittenMs), 1},
+          {"ratio", "ratio tool / baseline, per pair", Summarize(Ratios(m.rewrittenMs, m.rewrittenBaselineMs)), 3}}},
         {"confirm_save_ms", "Confirm: click until the success box is up (both files saved)",
          {{"save", "small files", Of(m.closes, [](const CloseRun& c) { return c.save; }), 1},
           {"save_padded", "1 MiB files", Summarize(m.paddedSaveMs), 1},

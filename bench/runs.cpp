@@ -12,6 +12,7 @@
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_store.h"
 #include "tests/e2e/driver.h"
+#include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
 #include "ui/layout.h"
@@ -149,6 +150,36 @@ StartRun TimeStart(const std::string& exe, bool withValues) {
     return run;
 }
 
+
+RewrittenFiles::RewrittenFiles(const std::string& writerExe) {
+    const char* files[] = {kSettingsIni, kCorvantaIni};
+    for (int i = 0; i < 2; ++i) {
+        const std::string log = logs_.path() + files[i] + ".log";
+        // Bounded in time even if the benchmark dies; stopped long before.
+        std::string commandLine =
+            "\"" + writerExe + "\" \"" + InstallPath(files[i]) + "\" \"" + log + "\" 600 profile 1";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        if (!CreateProcessA(writerExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &info)) {
+            return;
+        }
+        UniqueHandle thread(info.hThread);
+        writers_[i].reset(info.hProcess);
+        if (!e2e::WaitUntil([&] { return std::atoi(ReadFileBytes(log).c_str()) > 0; })) return;
+    }
+    ok_ = true;
+}
+
+RewrittenFiles::~RewrittenFiles() {
+    const char* files[] = {kSettingsIni, kCorvantaIni};
+    for (int i = 0; i < 2; ++i) {
+        if (!writers_[i]) continue;
+        WriteFileBytes(logs_.path() + files[i] + ".log.stop", "");
+        if (WaitForSingleObject(writers_[i].get(), 10000) != WAIT_OBJECT_0) TerminateProcess(writers_[i].get(), 1);
+    }
+}
 
 double TimeOneRead() {
     const SettingsStore store(InstallPath());

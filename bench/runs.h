@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include "app/unique_handle.h"
 #include "tests/e2e/standin.h"
+#include "tests/support/files.h"
 
 namespace sorelune::bench {
 
@@ -25,6 +27,25 @@ struct StartRun {
 // From CreateProcess until the window is visible, and for the tool holds
 // the stored values; then the peak working set once it is idle, and a close.
 StartRun TimeStart(const std::string& exe, bool withValues);
+
+// The main program rewriting both INI files all the time: the writer
+// stand-in on each, through the profile writer, a millisecond between
+// writes. Stopped, by force past a bound, when it goes.
+class RewrittenFiles {
+public:
+    explicit RewrittenFiles(const std::string& writerExe);
+    ~RewrittenFiles();
+    RewrittenFiles(const RewrittenFiles&) = delete;
+    RewrittenFiles& operator=(const RewrittenFiles&) = delete;
+
+    // Both writers run and have written.
+    bool ok() const { return ok_; }
+
+private:
+    TempFolder logs_;
+    UniqueHandle writers_[2];
+    bool ok_ = false;
+};
 
 // One ReadSetting from a padded file in this process: what the platform's
 // profile reader costs for each of the tool's seven reads.
