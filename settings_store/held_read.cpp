@@ -22,6 +22,10 @@ UniqueHandle OpenShutToWriters(const std::wstring& path, DWORD access, DWORD pat
 }
 
 bool ReaderCopy::Make(const std::wstring& path, const std::string& bytes) {
+    // A reader that keeps the files it read by name and time (Wine's does)
+    // would take a copy made again under the same name within the same tick
+    // for the one before: the documented flush call makes it forget that.
+    if (made() && path == path_) (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
     Remove();
     DWORD ignored = 0;
     if (path.empty() || !WriteNewFile(path, bytes, 0, &ignored)) {
@@ -34,10 +38,6 @@ bool ReaderCopy::Make(const std::wstring& path, const std::string& bytes) {
 
 void ReaderCopy::Remove() {
     if (path_.empty()) return;
-    // A reader that keeps files it read by name and time (Wine's does) would
-    // take a copy made again under this name within the same tick for this
-    // one: the documented flush call makes it forget it.
-    (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
     RemoveFile(path_);
     path_.clear();
 }

@@ -139,7 +139,14 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes)
 }
 
 std::wstring JournalNameOf(DWORD pid, bool pending) {
-    return L"sorelune-" + std::to_wstring(pid) + (pending ? L".journal.new" : L".journal");
+    // Digits by hand: the wide formatting of the C library would add its
+    // whole printf to the exe.
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + pid % 10));
+        pid /= 10;
+    } while (pid != 0);
+    return L"sorelune-" + digits + (pending ? L".journal.new" : L".journal");
 }
 
 DWORD JournalOwner(const std::wstring& name, bool* pending) {

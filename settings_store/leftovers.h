@@ -10,7 +10,8 @@ namespace sorelune {
 // folder, of this process only, so that two windows saving at once never
 // meet and a copy left by a run that was ended can be told by its id.
 // `kind` tells apart the files of one save: "" for the copy that is
-// written, "-before" for the original's bytes as they were read.
+// written, "-before" for the original's bytes as they were read; "-load"
+// is the load's copy of those bytes.
 std::string StagedNameOf(const char* file, const char* kind = "");
 
 // Staged copies of `file` in `folder` that a run of the tool left when it

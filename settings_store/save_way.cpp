@@ -31,7 +31,7 @@ DWORD StagedCopyOwner(const std::wstring& name, const std::wstring& file) {
         pid = pid * 10 + static_cast<unsigned>(name[end++] - L'0');
     }
     const std::wstring rest = name.substr(end);
-    if (end == middle || pid > 0xFFFFFFFFull || !(SameName(rest, L".tmp") || SameName(rest, L"-before.tmp"))) return 0;
+    if (end == middle || pid > 0xFFFFFFFFull || !(SameName(rest, L".tmp") || SameName(rest, L"-before.tmp") || SameName(rest, L"-load.tmp"))) return 0;
     return static_cast<DWORD>(pid);
 }
 

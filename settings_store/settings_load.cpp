@@ -41,7 +41,7 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
     UniqueHandle whole = OpenShutToWriters(Widen(source->readerPath), GENERIC_READ, kWriterPatienceMs, &why);
     if (!whole || !ReadAllFrom(whole.get(), &bytes, &why)) return;  // read as it is, under the shared hold
     whole.reset();  // held only while its bytes are read
-    if (temp.empty() || !source->copy.Make(temp + Widen(StagedNameOf(file, "-before")), bytes)) return;
+    if (temp.empty() || !source->copy.Make(temp + Widen(StagedNameOf(file, "-load")), bytes)) return;
     // The reader takes an ANSI path; a temporary folder the code page cannot
     // name leaves the file itself to read.
     if (const std::optional<std::string> path = NarrowExactly(source->copy.path())) {

@@ -73,6 +73,7 @@ TEST(StagedCopyOwner, TheIdInTheToolsOwnNamesOnly) {
     } cases[] = {
         {L"settings.ini.sorelune-1234.tmp", 1234},
         {L"settings.ini.sorelune-1234-before.tmp", 1234},
+        {L"settings.ini.sorelune-1234-load.tmp", 1234},
         {L"SETTINGS.INI.Sorelune-8.TMP", 8},
         {L"settings.ini.sorelune-4294967295.tmp", 4294967295u},
         {L"settings.ini.sorelune-4294967296.tmp", 0},  // no process id is that large
