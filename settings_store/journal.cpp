@@ -1,7 +1,6 @@
 // Writing the journal, and putting back what a cut-off save changed.
 #include "settings_store/journal.h"
 
-#include <iterator>
 #include <optional>
 
 #include "app/code_page.h"

@@ -274,7 +274,7 @@ void StagedFile::RemoveCopy() {
 }
 
 std::wstring StagedFile::ReaderPathOfBefore() const {
-    return facts_.originalExists && pristine_.made() ? pristine_.path() : original_;
+    return pristine_.made() ? pristine_.path() : original_;  // made only of an original that exists
 }
 
 void StagedFile::Check() {
