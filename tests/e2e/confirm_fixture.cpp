@@ -120,15 +120,29 @@ HWND ConfirmFixture::Start() {
     return window;
 }
 
+namespace {
+
+// Whether the tool has taken a confirm: it saves on its window's thread and
+// then shows a box, which blocks the window, or closes.
+bool TookConfirm(const Tool& tool) {
+    return !IsWindow(tool.window()) || !IsWindowEnabled(tool.window()) || tool.WaitForMessageBox(0) != nullptr;
+}
+
+}  // namespace
+
 HWND ConfirmFixture::Confirm(bool bySpace) {
     EXPECT_TRUE(tool_->Activate());
+    // A window still blocked by a box just gone would take no press.
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(tool_->window()) != FALSE; }, 3000));
+    HWND button = Control(IDC_BUTTON_CONFIRM);
+    const auto taken = [&] { return TookConfirm(*tool_); };
     if (bySpace) {
-        const auto onButton = [&] { return tool_->Focus() == Control(IDC_BUTTON_CONFIRM); };
+        const auto onButton = [&] { return tool_->Focus() == button; };
         for (int tabs = 0; tabs < 8 && !WaitUntil(onButton, 300); ++tabs) PressKey(VK_TAB);
         EXPECT_TRUE(onButton());
-        PressKey(VK_SPACE);
+        GiveUntilTaken(tool_->window(), [] { PressKey(VK_SPACE); }, taken);
     } else {
-        ClickCentre(Control(IDC_BUTTON_CONFIRM));
+        ClickUntil(button, taken);
     }
     HWND box = tool_->WaitForMessageBox();
     EXPECT_NE(box, nullptr) << "no message box after confirm";

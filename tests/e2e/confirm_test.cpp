@@ -56,8 +56,7 @@ TEST_F(ConfirmTest, TypicalRunSavesTellsRestartsAndCloses) {
     PressKey(VK_END);
     PressKey(VK_HOME, /*shift=*/true);
     TypeText(L"D:\\\u91c7\u96c6\\\u65b0");
-    ClickCentre(Control(IDC_CHECK_DEV_LOG));
-    ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_DEV_LOG)); }, 3000));
+    ASSERT_TRUE(ClickUntil(Control(IDC_CHECK_DEV_LOG), [&] { return IsCheckedBox(Control(IDC_CHECK_DEV_LOG)); }));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == "D:\\\xB2\xC9\xBC\xAF\\\xD0\xC2"; }, 3000));
 
     HWND box = Confirm();
@@ -191,8 +190,8 @@ TEST_F(ConfirmTest, AFailedSaveIsReportedAndNothingIsRestartedOrLost) {
         Start();
         PressKey(VK_TAB);  // 采集口
         TypeText(L"12");
-        ClickCentre(Control(IDC_CHECK_AUTO_OVERLAY));
-        ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)); }, 3000));
+        ASSERT_TRUE(
+            ClickUntil(Control(IDC_CHECK_AUTO_OVERLAY), [&] { return IsCheckedBox(Control(IDC_CHECK_AUTO_OVERLAY)); }));
 
         HWND box = Confirm();
         std::string expected = Gbk(kSaveFailedText);

@@ -443,4 +443,29 @@ void ClickCentre(HWND window) {
     SendInput(3, inputs, sizeof(INPUT));
 }
 
+bool GiveUntilTaken(HWND window, const std::function<void()>& input, const std::function<bool()>& taken) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        input();
+        if (WaitUntil(taken, 3000)) return true;
+        // A thread that answers has taken the input queued before, or lost it.
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+        if (WaitUntil(taken, 1000)) return true;
+    }
+    return false;
+}
+
+bool ClickUntil(HWND control, const std::function<bool()>& taken) {
+    RECT r = {};
+    GetWindowRect(control, &r);
+    const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return GiveUntilTaken(
+        GetAncestor(control, GA_ROOT),
+        [&] {
+            WaitUntil([&] { return WindowFromPoint(centre) == control; }, 3000);
+            ClickCentre(control);
+        },
+        taken);
+}
+
 }  // namespace sorelune::e2e

@@ -111,5 +111,13 @@ void DismissMessageBox(HWND box);
 void PressKey(WORD vk, bool shift = false, bool alt = false);
 void TypeText(const std::wstring& text);
 void ClickCentre(HWND window);
+// Gives `input` to the tool's `window` until `taken` holds, up to three
+// times; whether it holds at last. Under Wine an input is now and then lost
+// (about one in a hundred). It is given again only once the window's thread
+// has answered a message since and `taken` still does not hold, so an input
+// that is merely slow is not taken twice.
+bool GiveUntilTaken(HWND window, const std::function<void()>& input, const std::function<bool()>& taken);
+// Clicks a control of the tool's until `taken` holds (see GiveUntilTaken).
+bool ClickUntil(HWND control, const std::function<bool()>& taken);
 
 }  // namespace sorelune::e2e

@@ -406,8 +406,8 @@ TEST_F(FaultTest, AFileABackupProgramHoldsIsSavedWithTheOther) {
     WriteInstallFile("settings.ini", SettingsIni(false, 1000));
     WriteInstallFile("corvanta.ini", CorvantaIni());
     Start();
-    ClickCentre(Control(IDC_CHECK_HUNT_PORT));  // 0 to 1, in corvanta.ini
-    ASSERT_TRUE(WaitUntil([&] { return IsCheckedBox(Control(IDC_CHECK_HUNT_PORT)); }));
+    // 0 to 1, in corvanta.ini
+    ASSERT_TRUE(ClickUntil(Control(IDC_CHECK_HUNT_PORT), [&] { return IsCheckedBox(Control(IDC_CHECK_HUNT_PORT)); }));
     // It reads, and lets every other program read, write and delete.
     UniqueHandle held(CreateFileA(InstallPath("corvanta.ini").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,

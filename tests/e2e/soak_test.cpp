@@ -52,7 +52,8 @@ TEST_F(SoakTest, EveryConfirmOfManyInARowSavesRestartsAndExits) {
         PressKey(VK_HOME, /*shift=*/true);
         TypeText(number);
         const bool logOn = !IsCheckedBox(Control(IDC_CHECK_DEV_LOG));
-        ClickCentre(Control(IDC_CHECK_DEV_LOG));
+        ASSERT_TRUE(
+            ClickUntil(Control(IDC_CHECK_DEV_LOG), [&] { return IsCheckedBox(Control(IDC_CHECK_DEV_LOG)) == logOn; }));
         ASSERT_TRUE(WaitUntil([&] {
             return TextOf(Control(IDC_EDIT_COPY_PATH)) == path &&
                    TextOf(Control(IDC_EDIT_DEV_COUNT)) == std::to_string(run) &&
