@@ -370,23 +370,22 @@ void DismissMessageBox(HWND box) {
     RECT r = {};
     GetWindowRect(ok, &r);
     const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    // Under Wine a click on a box that has just come up is now and then lost
-    // (about one in a hundred), even with the box in front and its button
-    // under the point: click once it is so, and click again while the box
-    // is still there a while later. The box takes each click, so a repeat
-    // cannot reach the window below.
-    for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
-        WaitUntil(
-            [&] {
-                if (GetForegroundWindow() == box && WindowFromPoint(centre) == ok) return true;
-                SetForegroundWindow(box);
-                return false;
-            },
-            3000);
-        if (!IsWindow(box)) break;
-        ClickCentre(ok);
-        if (WaitUntil([&] { return !IsWindow(box); }, 2000)) break;
-    }
+    // A click on a box that has just come up is lost most often, even with
+    // the box in front and its button under the point: click once it is so.
+    // The box takes each click, so a repeat cannot reach the window below.
+    GiveUntilTaken(
+        box,
+        [&] {
+            WaitUntil(
+                [&] {
+                    if (!IsWindow(box) || (GetForegroundWindow() == box && WindowFromPoint(centre) == ok)) return true;
+                    SetForegroundWindow(box);
+                    return false;
+                },
+                3000);
+            if (IsWindow(box)) ClickCentre(ok);
+        },
+        [&] { return !IsWindow(box); });
 }
 
 namespace {
