@@ -113,7 +113,7 @@ void TypeText(const std::wstring& text);
 void ClickCentre(HWND window);
 // Gives `input` to the tool's `window` until `taken` holds, up to three
 // times; whether it holds at last. Under Wine an input is now and then lost
-// (about one in a hundred). It is given again only once the window's thread
+// (a box just up, most often). It is given again only once the window's thread
 // has answered a message since and `taken` still does not hold, so an input
 // that is merely slow is not taken twice. Each repeat is logged to stderr
 // with `what` and the try ("e2e: given again, try 2 of 3: ...").
