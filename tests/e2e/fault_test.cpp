@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/confirm_fixture.h"
-#include "tests/support/environment.h"
+#include "tests/e2e/rig.h"
 #include "tests/support/files.h"
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
@@ -89,29 +89,6 @@ struct FaultCase {
     bool unsavablePath;
     bool lockedFolder = false;  // the folder takes no new file, its files stay writable
 };
-
-// Asks the rig beside the test for what a program under Wine cannot do;
-// returns what it answered after "ok".
-std::string Rig(const std::string& request) {
-    const std::string folder = EnvironmentValue("RIG_DIR");
-    if (folder.empty()) {
-        ADD_FAILURE() << "RIG_DIR is not set: run through on_small_disk.sh";
-        return std::string();
-    }
-    const std::string answer = folder + "\\answer";
-    DeleteFileA(answer.c_str());
-    WriteFileBytes(folder + "\\request.tmp", request);
-    MoveFileExA((folder + "\\request.tmp").c_str(), (folder + "\\request").c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!WaitUntil([&] { return FileExists(answer); }, 10000)) {
-        ADD_FAILURE() << "the rig did not answer " << request;
-        return std::string();
-    }
-    std::string text = ReadFileBytes(answer);
-    DeleteFileA(answer.c_str());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    EXPECT_EQ(text.substr(0, 2), "ok") << request << ": " << text;
-    return text.size() > 3 ? text.substr(3) : std::string();
-}
 
 class FaultTest : public ConfirmFixture {
 protected:

@@ -5,8 +5,7 @@
 # one and the disk unmounted on every way out.
 #
 # What a program under Wine cannot do itself is done for it by a rig that
-# runs beside the test: it takes one request at a time from the folder
-# named in RIG_DIR (a Windows path) and answers it there. Requests:
+# runs beside the test (rig.sh). Requests:
 #   lock | unlock       the install folder refuses new entries (chattr +i), or no longer
 #   mode NAME           the Unix mode of a file in it, in octal
 #   chmod MODE NAME     sets that mode
@@ -29,13 +28,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 install="$WINEPREFIX/drive_c/Program Files/Tolvex/Corvanta"
 
-rig_dir="$mount_dir-rig"
-rig_pid=
+. "$(dirname "${BASH_SOURCE[0]}")/rig.sh"
 mounted=0
 restore() {
-  [ -n "$rig_pid" ] && { kill "$rig_pid" 2>/dev/null; wait "$rig_pid" 2>/dev/null; } || true
+  rig_end
   [ "$mounted" -eq 1 ] && chattr -i "$mount_dir" 2>/dev/null || true
-  rm -rf "$rig_dir"
   rm -f "$install" 2>/dev/null || true  # the link, never what it points to
   mkdir -p "$install"
   if [ "$mounted" -eq 1 ]; then
@@ -73,23 +70,6 @@ rig_answer() {
     *) echo "fail unknown request" ;;
   esac
 }
-rig() {
-  while :; do
-    if [ -f "$rig_dir/request" ]; then
-      local request
-      request=$(cat "$rig_dir/request")
-      rm -f "$rig_dir/request"
-      rig_answer "$request" >"$rig_dir/answer.tmp" 2>&1 || echo "fail" >"$rig_dir/answer.tmp"
-      mv "$rig_dir/answer.tmp" "$rig_dir/answer"
-    fi
-    sleep 0.02
-  done
-}
-rm -rf "$rig_dir"
-mkdir -p "$rig_dir"
-rig </dev/null >/dev/null 2>&1 &
-rig_pid=$!
-RIG_DIR="Z:$(printf '%s' "$rig_dir" | tr / '\\')"
-export RIG_DIR
+rig_begin "$mount_dir-rig"
 
 "$@"

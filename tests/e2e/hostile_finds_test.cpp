@@ -1,0 +1,258 @@
+// What the tool finds where its journals and staged copies live (beside the
+// INI files and in the temporary folder, which every program of the user
+// can write) never stops it, is never followed through a link, and never
+// chooses what it writes: after each find the tool starts, shows the files'
+// values, saves them, keeps every other line of both files and changes
+// nothing outside them. A journal of a real cut-off save is applied only
+// when its owner is the one this run's own files get. Run through
+// with_rig.sh, which makes the links, owners and sparse files.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/confirm_fixture.h"
+#include "tests/e2e/rig.h"
+#include "tests/support/environment.h"
+#include "tests/support/files.h"
+
+namespace sorelune::e2e {
+namespace {
+
+constexpr char kSettingsIni[] =
+    "; by the main program\r\n[settings]\r\nCopyPath=D:\\CorvantaData\\copy\r\nReserveSpace=50\r\n"
+    "CopyParalls=4\r\nDevLogFlag=1\r\nKeepDays=30\r\n[notes]\r\nA=1\r\n";
+constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=0\r\n";
+// The values of kShownKeys in those files, and the lines besides them.
+const char* const kValues[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "0"};
+const char* const kOtherLines[][2] = {
+    {"settings.ini", "; by the main program"}, {"settings.ini", "[settings]"}, {"settings.ini", "KeepDays=30"},
+    {"settings.ini", "[notes]"},               {"settings.ini", "A=1"},        {"corvanta.ini", "[ports]"},
+    {"corvanta.ini", "COM1=on"},               {"corvanta.ini", "[settings]"},
+};
+
+// Process ids no tool runs under here, for the names of planted files.
+constexpr unsigned kPlantedPid = 7100000;
+
+std::string TempPath() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
+}
+
+std::string JournalName(unsigned pid) { return "sorelune-" + std::to_string(pid) + ".journal"; }
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// A file outside the prefix, read-only, that no find may change or remove.
+std::string OutsidePath() { return EnvironmentValue("RIG_DIR") + "\\outside.ini"; }
+constexpr char kOutside[] = "[settings]\r\nCopyPath=E:\\not the tool's\r\n";
+
+// What a find planted, to check afterwards and take away again.
+struct Planted {
+    std::vector<std::string> links;    // must still be links, taken away through the rig
+    std::vector<std::string> folders;  // must still be there
+    std::vector<std::string> gone;     // journals of this run's owner that are not whole
+    std::vector<std::string> files;    // plain files taken away after the case
+    UniqueHandle held;                 // a file another program keeps open
+};
+
+struct HostileFind {
+    const char* name;
+    std::function<void(Planted*)> plant;
+};
+
+void Link(Planted* planted, const std::string& link, const std::string& target) {
+    Rig("link|" + link + "|" + target);
+    planted->links.push_back(link);
+}
+
+std::vector<HostileFind> HostileFinds() {
+    const std::string temp = TempPath();
+    return {
+        {"a huge sparse journal beside the files",
+         [](Planted* p) {
+             const std::string path = InstallPath(JournalName(kPlantedPid + 1).c_str());
+             Rig("sparse|1610612736|" + path);
+             p->gone.push_back(path);
+         }},
+        {"a huge sparse journal in the temporary folder",
+         [temp](Planted* p) {
+             const std::string path = temp + JournalName(kPlantedPid + 2);
+             Rig("sparse|1610612736|" + path);
+             p->gone.push_back(path);
+         }},
+        {"journal names that link to a read-only file outside, to settings.ini and to an endless device",
+         [temp](Planted* p) {
+             Link(p, temp + JournalName(kPlantedPid + 3), OutsidePath());
+             Link(p, InstallPath(JournalName(kPlantedPid + 4).c_str()), OutsidePath());
+             Link(p, temp + JournalName(kPlantedPid + 5), InstallPath("settings.ini"));
+             Link(p, temp + JournalName(kPlantedPid + 6), "Z:\\dev\\zero");
+         }},
+        {"staged copies' names that link to corvanta.ini and to a file outside",
+         [temp](Planted* p) {
+             Link(p, temp + "corvanta.ini.sorelune-" + std::to_string(kPlantedPid + 7) + ".tmp",
+                  InstallPath("corvanta.ini"));
+             Link(p, InstallPath(("settings.ini.sorelune-" + std::to_string(kPlantedPid + 8) + ".tmp").c_str()),
+                  OutsidePath());
+         }},
+        {"directories named as a journal and as a staged copy",
+         [temp](Planted* p) {
+             for (const std::string& folder :
+                  {temp + JournalName(kPlantedPid + 9), InstallPath(JournalName(kPlantedPid + 10).c_str()),
+                   temp + "settings.ini.sorelune-" + std::to_string(kPlantedPid + 11) + ".tmp"}) {
+                 ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+                 ASSERT_TRUE(WriteFileBytes(folder + "\\inside.txt", "kept"));
+                 p->folders.push_back(folder);
+             }
+         }},
+        {"1,000 junk journals, some starting as a journal does",
+         [temp](Planted* p) {
+             for (unsigned i = 0; i < 1000; ++i) {
+                 const std::string path = temp + JournalName(kPlantedPid + 1000 + i);
+                 std::string bytes = RandomBytes(64 + i % 200, i);
+                 if (i % 2 == 0) bytes.replace(0, 8, "SRLJRNL1");
+                 ASSERT_TRUE(WriteFileBytes(path, bytes));
+                 p->files.push_back(path);
+             }
+         }},
+        {"a journal another program keeps open",
+         [](Planted* p) {
+             const std::string path = InstallPath(JournalName(kPlantedPid + 12).c_str());
+             ASSERT_TRUE(WriteFileBytes(path, "SRLJRNL1" + RandomBytes(500, 12)));
+             p->held.reset(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+             ASSERT_TRUE(p->held);
+             p->files.push_back(path);
+         }},
+    };
+}
+
+class HostileFindTest : public ConfirmFixture {
+protected:
+    void SetUp() override {
+        ConfirmFixture::SetUp();
+        ASSERT_FALSE(EnvironmentValue("RIG_DIR").empty()) << "run through with_rig.sh";
+        WriteFileBytes(OutsidePath(), kOutside);
+        SetFileAttributesA(OutsidePath().c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    void TearDown() override {
+        tool_.reset();
+        standIns_.EndAll();
+        SetFileAttributesA(OutsidePath().c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(OutsidePath().c_str());
+    }
+
+    static void WriteFixture() {
+        ResetInstallDir();
+        WriteInstallFile("settings.ini", kSettingsIni);
+        WriteInstallFile("corvanta.ini", kCorvantaIni);
+    }
+
+    void ExpectShown(const char* const (&values)[7]) const {
+        for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), values[i]) << kShownKeys[i].key;
+    }
+
+    // A start that shows the files' values, then a confirm that saves them.
+    void StartAndSave() {
+        ASSERT_NE(Start(), nullptr);
+        ExpectShown(kValues);
+        HWND box = Confirm();
+        ExpectSuccessBox(box);
+        DismissMessageBox(box);
+        DismissNotStartedWarning();  // no main program is installed here
+        ExpectExitZero();
+        tool_.reset();
+    }
+
+    static void ExpectFilesKept() {
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), kValues[i]) << kShownKeys[i].key;
+        }
+        for (const auto& [file, line] : kOtherLines) EXPECT_TRUE(HasLine(file, line)) << file << " lost " << line;
+    }
+};
+
+TEST_F(HostileFindTest, NothingFoundWhereJournalsLiveStopsTheToolOrIsFollowedOutOfItsFiles) {
+    for (const HostileFind& find : HostileFinds()) {
+        SCOPED_TRACE(find.name);
+        WriteFixture();
+        Planted planted;
+        find.plant(&planted);
+
+        StartAndSave();
+        ExpectFilesKept();
+        EXPECT_EQ(ReadFileBytes(OutsidePath()), kOutside);
+        EXPECT_NE(GetFileAttributesA(OutsidePath().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+        for (const std::string& link : planted.links) {
+            // A link that went would leave its target's name free; one that is there reads as its target.
+            EXPECT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES) << link << " is gone";
+        }
+        for (const std::string& folder : planted.folders) {
+            EXPECT_EQ(ReadFileBytes(folder + "\\inside.txt"), "kept") << folder;
+        }
+        for (const std::string& path : planted.gone) EXPECT_FALSE(FileExists(path)) << path << " is still there";
+        if (planted.held) {
+            EXPECT_TRUE(FileExists(planted.files.back())) << "the held journal went";
+        }
+
+        planted.held.reset();
+        for (const std::string& link : planted.links) Rig("remove|" + link);
+        for (const std::string& folder : planted.folders) RemoveTree(folder + "\\");
+        for (const std::string& path : planted.gone) Rig("remove|" + path);
+        for (const std::string& path : planted.files) DeleteFileA(path.c_str());
+    }
+}
+
+// A save cut off after its first file was renamed over (cut_save.exe, the
+// real save ending itself there) leaves settings.ini new and its journal
+// beside it. Given to another owner, the journal is left as it is and the
+// window shows what the files hold; with this run's owner again, the next
+// start puts settings.ini back, as after any cut-off save.
+TEST_F(HostileFindTest, AJournalOfAnotherOwnerIsNeitherAppliedNorRemoved) {
+    WriteFixture();
+    {
+        const UniqueHandle cut = StartHelper("CUT_SAVE_EXE", "first");
+        ASSERT_TRUE(cut);
+        ASSERT_EQ(WaitForSingleObject(cut.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        DWORD code = 0;
+        GetExitCodeProcess(cut.get(), &code);
+        ASSERT_EQ(code, 9u) << "the save did not reach the point it was to be cut off at";
+    }
+    const std::vector<std::string> journals = FilesMatching(InstallPath("sorelune-*.journal"));
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string journal = InstallPath(journals[0].c_str());
+    const std::string cutSettings = ReadInstallFile("settings.ini");
+    const std::string bytes = ReadFileBytes(journal);
+    ASSERT_NE(cutSettings, kSettingsIni);
+
+    Rig("chown|1234|" + journal);
+    ASSERT_NE(Start(), nullptr);
+    const char* const cutValues[7] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "0"};
+    ExpectShown(cutValues);
+    PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+    ExpectExitZero();
+    tool_.reset();
+    EXPECT_EQ(ReadInstallFile("settings.ini"), cutSettings);
+    EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
+    EXPECT_TRUE(ReadFileBytes(journal) == bytes) << "the journal of another owner was changed or removed";
+
+    Rig("chown|0|" + journal);
+    ASSERT_NE(Start(), nullptr);
+    ExpectShown(kValues);
+    PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+    ExpectExitZero();
+    tool_.reset();
+    EXPECT_EQ(ReadInstallFile("settings.ini"), kSettingsIni);
+    EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
+    EXPECT_FALSE(FileExists(journal));
+}
+
+}  // namespace
+}  // namespace sorelune::e2e
