@@ -57,12 +57,23 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 std::string Env(const char* name) { return EnvironmentValue(name); }
 
+std::string TempPathOf() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
+}
+
 int Fail(const std::string& what) {
     std::fprintf(stderr, "bench: %s\n", what.c_str());
     return 1;
 }
 
-enum Kind { kTool, kBaseline, kFloor, kControls, kPadded, kKinds };
+enum Kind { kTool, kBaseline, kFloor, kControls, kPadded, kJunk, kKinds };
+
+// Junk named as the journals of ended runs, in the temporary folder, before
+// each start of kJunk: what any program of the user can leave there.
+constexpr unsigned kJunkJournals = 1000;
+constexpr unsigned kJunkFirstPid = 7300000;
 
 struct Measured {
     std::vector<double> startMs[kKinds];
@@ -84,9 +95,16 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
         const bool forward = (round + options.warmup) % 2 == 0;
         for (int step = 0; step < kKinds; ++step) {
             const Kind kind = static_cast<Kind>(forward ? step : kKinds - 1 - step);
-            const bool isTool = kind == kTool || kind == kPadded;
+            const bool isTool = kind == kTool || kind == kPadded || kind == kJunk;
             if (isTool) WriteStoredFiles(kind == kPadded ? kPaddedSize : 0);
+            std::vector<std::string> junk;
+            if (kind == kJunk) junk = WriteJunkJournals(TempPathOf(), kJunkJournals, kJunkFirstPid);
             const StartRun run = TimeStart(exeOf[kind], isTool);
+            for (const std::string& path : junk) DeleteFileA(path.c_str());  // what the tool left
+            if (kind == kJunk && junk.size() != kJunkJournals) {
+                error = "the junk journals could not be written";
+                return false;
+            }
             if (!run.ok) {
                 error = "a start-up run of " + exeOf[kind] + " failed";
                 return false;
@@ -174,7 +192,7 @@ Summary Of(const std::vector<CloseRun>& closes, Part part) {
 int Run(const Options& options) {
     if (GetACP() != 936) return Fail("Wine must run with code page 936 (LANG=zh_CN.UTF-8)");
     const std::string exeOf[kKinds] = {Env("SORELUNE_EXE"), Env("BASELINE_EXE"), Env("FLOOR_EXE"),
-                                       Env("CONTROLS_EXE"), Env("SORELUNE_EXE")};
+                                       Env("CONTROLS_EXE"), Env("SORELUNE_EXE"), Env("SORELUNE_EXE")};
     for (const std::string& exe : exeOf) {
         if (exe.empty() || Env("STANDIN_EXE").empty() || Env("WRITER_EXE").empty()) {
             return Fail(
@@ -190,8 +208,12 @@ int Run(const Options& options) {
     const Summary controlsRatio = Summarize(Ratios(m.startMs[kTool], m.startMs[kControls]));
     const Summary baselineStart = Summarize(m.startMs[kBaseline]);
     const Summary growthRatio = Summarize(Ratios(m.startMs[kPadded], m.startMs[kTool]));
-    std::vector<double> growthMs;
-    for (std::size_t i = 0; i < m.startMs[kTool].size(); ++i) growthMs.push_back(m.startMs[kPadded][i] - m.startMs[kTool][i]);
+    std::vector<double> growthMs, junkMs;
+    for (std::size_t i = 0; i < m.startMs[kTool].size(); ++i) {
+        growthMs.push_back(m.startMs[kPadded][i] - m.startMs[kTool][i]);
+        junkMs.push_back(m.startMs[kJunk][i] - m.startMs[kTool][i]);
+    }
+    const Summary junkDifference = Summarize(junkMs);
     // The parts the design fixes: the pause, and the new main program's own
     // time from its creation until it is ready for input.
     const Summary overhead = Of(m.closes, [](const CloseRun& c) { return c.total - 100.0 - (c.newReady - c.newCreated); });
@@ -217,6 +239,10 @@ int Run(const Options& options) {
           {"ratio", "ratio 1 MiB / small, per pair", growthRatio, 3},
           {"difference", "difference 1 MiB - small, per pair", Summarize(growthMs), 1},
           {"one_read_padded", "one ReadSetting from a 1 MiB file", Summarize(m.readMs), 1}}},
+        {"junk", "Start-up with 1,000 junk journals in the temporary folder",
+         {{"tool_junk", "sorelune.exe, 1,000 junk journals", Summarize(m.startMs[kJunk]), 1},
+          {"ratio", "ratio junk / none, per pair", Summarize(Ratios(m.startMs[kJunk], m.startMs[kTool])), 3},
+          {"difference", "difference junk - none, per pair", junkDifference, 1}}},
         {"rewritten", "Start-up while the main program rewrites both files every millisecond",
          {{"tool", "sorelune.exe, small files", Summarize(m.rewrittenMs), 1},
           {"ratio", "ratio tool / baseline, per pair", Summarize(Ratios(m.rewrittenMs, m.rewrittenBaselineMs)), 3}}},
@@ -252,6 +278,8 @@ int Run(const Options& options) {
         {"confirm-to-close overhead / baseline start-up", Fixed(overheadShare, 3), "<= 0.50", overheadShare <= 0.50},
         {"start-up 1 MiB files / small files (median)", Fixed(growthRatio.median, 3), "<= 1.5",
          growthRatio.median <= 1.5},
+        {"start-up with 1,000 junk journals - without, ms (median)", Fixed(junkDifference.median, 1), "<= 1000",
+         junkDifference.median <= 1000},
         {"peak working set - same controls', MiB", Fixed(toolPeak.median - controlsPeak.median, 2), "<= 0.50",
          toolPeak.median <= controlsPeak.median + 0.5},
         {"stripped sorelune.exe, KiB", Fixed(static_cast<double>(exe.bytes) / 1024.0, 1), "<= 256",

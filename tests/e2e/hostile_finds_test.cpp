@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,6 @@ std::string TempPath() {
 }
 
 std::string JournalName(unsigned pid) { return "sorelune-" + std::to_string(pid) + ".journal"; }
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 // A file outside the prefix, read-only, that no find may change or remove.
 std::string OutsidePath() { return EnvironmentValue("RIG_DIR") + "\\outside.ini"; }
@@ -115,21 +107,15 @@ std::vector<HostileFind> HostileFinds() {
          }},
         {"1,000 junk journals, some starting as a journal does",
          [temp](Planted* p) {
-             for (unsigned i = 0; i < 1000; ++i) {
-                 const std::string path = temp + JournalName(kPlantedPid + 1000 + i);
-                 std::string bytes = RandomBytes(64 + i % 200, i);
-                 if (i % 2 == 0) bytes.replace(0, 8, "SRLJRNL1");
-                 ASSERT_TRUE(WriteFileBytes(path, bytes));
-                 p->files.push_back(path);
-             }
+             p->files = WriteJunkJournals(temp, 1000, kPlantedPid + 1000);
+             EXPECT_EQ(p->files.size(), 1000u);
          }},
         {"a journal another program keeps open",
          [](Planted* p) {
-             const std::string path = InstallPath(JournalName(kPlantedPid + 12).c_str());
-             ASSERT_TRUE(WriteFileBytes(path, "SRLJRNL1" + RandomBytes(500, 12)));
-             p->held.reset(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+             p->files = WriteJunkJournals(InstallPath(), 1, kPlantedPid + 12);
+             ASSERT_EQ(p->files.size(), 1u);
+             p->held.reset(CreateFileA(p->files[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
              ASSERT_TRUE(p->held);
-             p->files.push_back(path);
          }},
     };
 }

@@ -2,6 +2,7 @@
 #include "tests/support/files.h"
 
 #include <atomic>
+#include <random>
 
 namespace sorelune {
 
@@ -77,6 +78,19 @@ std::vector<std::string> StagedInTemp(DWORD pid) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     return FilesMatching(std::string(temp) + "*.sorelune-" + std::to_string(pid) + "*");
+}
+
+std::vector<std::string> WriteJunkJournals(const std::string& folder, unsigned count, unsigned firstPid) {
+    std::vector<std::string> paths;
+    std::mt19937 random(firstPid);
+    for (unsigned i = 0; i < count; ++i) {
+        std::string bytes(64 + i % 200, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+        if (i % 2 == 0) bytes.replace(0, 8, "SRLJRNL1");
+        const std::string path = folder + "sorelune-" + std::to_string(firstPid + i) + ".journal";
+        if (WriteFileBytes(path, bytes)) paths.push_back(path);
+    }
+    return paths;
 }
 
 TempFolder::TempFolder() {

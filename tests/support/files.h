@@ -20,6 +20,11 @@ std::vector<std::string> FilesMatching(const std::string& pattern);
 // Files a save by process `pid` staged in the temporary folder: none may outlive it.
 std::vector<std::string> StagedInTemp(DWORD pid);
 
+// `count` files in `folder` named as the journals of ended runs (process
+// ids from `firstPid` on), holding junk, every other one starting as a
+// journal of the tool's does; their paths.
+std::vector<std::string> WriteJunkJournals(const std::string& folder, unsigned count, unsigned firstPid);
+
 class TempFolder {
 public:
     TempFolder();
