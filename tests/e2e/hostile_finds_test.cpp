@@ -47,14 +47,27 @@ std::string JournalName(unsigned pid) { return "sorelune-" + std::to_string(pid)
 std::string OutsidePath() { return EnvironmentValue("RIG_DIR") + "\\outside.ini"; }
 constexpr char kOutside[] = "[settings]\r\nCopyPath=E:\\not the tool's\r\n";
 
-// What a find planted, to check afterwards and take away again.
+// What a find planted, to check afterwards; taken away again on every path.
 struct Planted {
-    std::vector<std::string> links;    // must still be links, taken away through the rig
+    Planted() = default;
+    Planted(const Planted&) = delete;
+    Planted& operator=(const Planted&) = delete;
+    ~Planted();
+
+    std::vector<std::string> links;    // must still be links
     std::vector<std::string> folders;  // must still be there
     std::vector<std::string> gone;     // journals of this run's owner that are not whole
-    std::vector<std::string> files;    // plain files taken away after the case
+    std::vector<std::string> files;    // plain files
     UniqueHandle held;                 // a file another program keeps open
 };
+
+Planted::~Planted() {
+    held.reset();
+    for (const std::string& link : links) Rig("remove|" + link);
+    for (const std::string& folder : folders) RemoveTree(folder + "\\");
+    for (const std::string& path : gone) Rig("remove|" + path);
+    for (const std::string& path : files) DeleteFileA(path.c_str());
+}
 
 struct HostileFind {
     const char* name;
@@ -187,12 +200,6 @@ TEST_F(HostileFindTest, NothingFoundWhereJournalsLiveStopsTheToolOrIsFollowedOut
         if (planted.held) {
             EXPECT_TRUE(FileExists(planted.files.back())) << "the held journal went";
         }
-
-        planted.held.reset();
-        for (const std::string& link : planted.links) Rig("remove|" + link);
-        for (const std::string& folder : planted.folders) RemoveTree(folder + "\\");
-        for (const std::string& path : planted.gone) Rig("remove|" + path);
-        for (const std::string& path : planted.files) DeleteFileA(path.c_str());
     }
 }
 
