@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/unique_handle.h"
+#include "file_commit/found_file.h"
 
 namespace sorelune {
 
@@ -83,8 +84,9 @@ bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const After
 }
 
 void RemoveFile(const std::wstring& path) {
-    (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only or hidden original
-    (void)DeleteFileW(path.c_str());
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return;
+    FoundFile(FoundFolder(path.substr(0, slash + 1)), path.substr(slash + 1)).Remove();
 }
 
 bool WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD attributes, DWORD* error) {

@@ -33,7 +33,10 @@ bool Flush(HANDLE file, DWORD* error);
 // The file holds `bytes` and nothing more, on the disk.
 bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece = nullptr);
 
-// Best effort: a file of the tool's own that is gone already is just as good.
+// Removes `path` where it is a plain file of one name in its folder (see
+// FoundFile), through the handle that checked it; anything else, a link
+// above all, is left where it is. Best effort: a file of the tool's own
+// that is gone already is just as good.
 void RemoveFile(const std::wstring& path);
 
 // A new file at `path` holding `bytes`, in place of an earlier one of the

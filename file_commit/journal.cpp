@@ -27,7 +27,10 @@ bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWOR
     const std::wstring path = folder + JournalNameOf(GetCurrentProcessId());
     bool written = false;
     {
-        UniqueHandle file(CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        // A new file, never one a name found there leads to: what is left
+        // under the name after a removal (a link) refuses it.
+        RemoveFile(pending);
+        UniqueHandle file(CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
         if (!file) {
             *error = GetLastError();

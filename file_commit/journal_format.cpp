@@ -13,6 +13,11 @@ namespace {
 
 constexpr char kMagic[8] = {'S', 'R', 'L', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kTrailer = 8 + 4;  // length, checksum
+constexpr std::uint64_t kHead = sizeof(kMagic) + 4;  // magic, entry count
+// An entry's fixed fields: the name's length, two flags, two texts' lengths.
+constexpr std::uint64_t kEntryFields = 8 + 2 + 8 + 8;
+constexpr std::uint64_t kLongestName = 64;  // far above any INI file's name a commit is given
+constexpr std::uint64_t kValuesRoom = std::uint64_t{8} << 20;
 
 void PutNumber(std::string* out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -23,6 +28,13 @@ void PutText(std::string* out, const std::string& text) {
     out->append(text);
 }
 
+// The little-endian number of `count` bytes at `at`.
+std::uint64_t NumberIn(const std::string& bytes, std::size_t at, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return value;
+}
+
 // Reads the journal's fields in order; any read past the end fails them all.
 class Reader {
 public:
@@ -31,9 +43,7 @@ public:
     bool atEnd() const { return at_ == end_; }
     std::uint64_t Number(int bytes) {
         if (!Take(static_cast<std::size_t>(bytes))) return 0;
-        std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes_[at_ - bytes + i])} << (8 * i);
-        return value;
+        return NumberIn(bytes_, at_ - bytes, bytes);
     }
     std::string Text() {
         const std::uint64_t size = Number(8);
@@ -122,6 +132,49 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
     }
     if (!reader.ok() || !reader.atEnd()) return std::nullopt;
     return entries;
+}
+
+std::uint64_t JournalTextLimit(std::uint64_t sizeNow) { return 2 * sizeNow + kValuesRoom; }
+
+std::uint64_t JournalSizeLimit(const std::vector<std::uint64_t>& sizesNow) {
+    std::uint64_t limit = kHead + kTrailer;
+    for (const std::uint64_t size : sizesNow) limit += kEntryFields + kLongestName + 2 * JournalTextLimit(size);
+    return limit;
+}
+
+bool JournalLengthsFit(std::uint64_t size, const std::vector<std::string>& files,
+                       const std::vector<std::uint64_t>& sizesNow, JournalPeek& peek) {
+    if (files.size() != sizesNow.size() || size < kHead + kTrailer || size > JournalSizeLimit(sizesNow)) return false;
+    std::string bytes;
+    if (!peek.Read(0, kHead, &bytes) || bytes.compare(0, sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) return false;
+    const std::uint64_t count = NumberIn(bytes, sizeof(kMagic), 4);
+    if (count > files.size()) return false;
+    const std::uint64_t body = size - kTrailer;
+    std::uint64_t at = kHead;
+    // The next length field, no more than `bound` and within the body.
+    const auto length = [&](std::uint64_t bound, std::uint64_t* value) {
+        if (body - at < 8 || !peek.Read(at, 8, &bytes)) return false;
+        at += 8;
+        *value = NumberIn(bytes, 0, 8);
+        return *value <= bound && *value <= body - at;
+    };
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t nameLength = 0;
+        if (!length(kLongestName, &nameLength) || !peek.Read(at, static_cast<std::size_t>(nameLength), &bytes)) {
+            return false;
+        }
+        at += nameLength;
+        const auto file = std::find(files.begin(), files.end(), bytes);
+        if (file == files.end() || body - at < 2) return false;
+        at += 2;  // existed, way
+        const std::uint64_t limit = JournalTextLimit(sizesNow[static_cast<std::size_t>(file - files.begin())]);
+        for (int text = 0; text < 2; ++text) {  // before, after
+            std::uint64_t textLength = 0;
+            if (!length(limit, &textLength)) return false;
+            at += textLength;
+        }
+    }
+    return at == body && peek.Read(body, 8, &bytes) && NumberIn(bytes, 0, 8) == body;
 }
 
 std::wstring JournalNameOf(DWORD pid, bool pending) {

@@ -34,6 +34,34 @@ std::string EncodeJournal(const std::vector<JournalEntry>& entries);
 std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
                                                        const std::vector<std::string>& files);
 
+// The most bytes of one file that a journal may hold, before or after:
+// twice the file as it stands (the platform's writer may add a line end to
+// every line) and room for what the values and the writer's tidying can add
+// or take away.
+std::uint64_t JournalTextLimit(std::uint64_t sizeNow);
+
+// The most bytes a journal of files that hold `sizesNow` bytes each now
+// (0 where there is none) may take: a file larger than that is not whole.
+std::uint64_t JournalSizeLimit(const std::vector<std::uint64_t>& sizesNow);
+
+// Reads `count` bytes at `offset` of a journal's file, all of them or none.
+class JournalPeek {
+public:
+    virtual bool Read(std::uint64_t offset, std::size_t count, std::string* bytes) = 0;
+
+protected:
+    ~JournalPeek() = default;
+};
+
+// True when a journal's file of `size` bytes is no larger than a journal of
+// `files` (holding `sizesNow` bytes each now) may be, starts as one and
+// declares lengths that fit both: each text within its file's limit, and all
+// of them and the trailer's length exactly filling the file. Reads only the
+// fixed fields, so that nothing is read whole before it is known to fit;
+// the checksum and the flags' values are the decoding's to check.
+bool JournalLengthsFit(std::uint64_t size, const std::vector<std::string>& files,
+                       const std::vector<std::uint64_t>& sizesNow, JournalPeek& peek);
+
 // The name of a save's journal, of its process: "sorelune-<pid>.journal";
 // one being written is `pending` (".journal.new").
 std::wstring JournalNameOf(DWORD pid, bool pending = false);

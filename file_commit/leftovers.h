@@ -2,7 +2,12 @@
 // those that runs ended in the middle of a save left behind.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+
+#include "file_commit/found_file.h"
+#include "file_commit/held_read.h"
 
 namespace sorelune {
 
@@ -14,9 +19,15 @@ namespace sorelune {
 // is the load's copy of those bytes.
 std::string StagedNameOf(const char* file, const char* kind = "");
 
+// True when `pid`, named in a file of a save's, no longer runs the tool (or
+// is this process's own, left by an earlier process that had it); false
+// for 0, which no such name holds.
+bool RunHasEnded(DWORD pid);
+
 // Staged copies of `file` in `folder` that a run of the tool left when it
-// was ended in the middle of a save. A copy of a save going on in another
-// window is not touched, and nothing is said of what could not be removed.
-void RemoveLeftovers(const std::wstring& folder, const char* file);
+// was ended in the middle of a save, as long as `budget` lasts. A copy of a
+// save going on in another window is not touched, nor anything but a plain
+// file of that folder, and nothing is said of what could not be removed.
+void RemoveLeftovers(const FoundFolder& folder, const char* file, const Deadline& budget);
 
 }  // namespace sorelune

@@ -1,4 +1,11 @@
 // Putting back what a cut-off commit changed, and removing what it left.
+//
+// What is found is untrusted: every program of the user can write the
+// temporary folder. So a journal is a FoundFile (a plain file of that
+// folder, never a link), applied only with the owner of this run's own
+// files, measured against the files before it is read whole, and the whole
+// recovery of one start is bounded in time: the files are held and read
+// once for every journal, and the turn is taken only to put files back.
 #include "file_commit/recovery.h"
 
 #include <optional>
@@ -7,21 +14,27 @@
 #include "app/code_page.h"
 #include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
+#include "file_commit/found_file.h"
+#include "file_commit/found_rules.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
 #include "file_commit/recovery_rules.h"
-#include "process/main_program.h"
+#include "file_commit/save_turn.h"
 
 namespace sorelune {
 
 namespace {
 
-// How long the main program's writes are waited out before a file is left
-// for the next recovery.
+// How long the main program's writes are waited out, once for all the
+// files and journals of one recovery, before the files are left for the
+// next recovery.
 constexpr DWORD kHoldPatienceMs = 1000;
+// How long one recovery spends on what it finds; whatever is left then is
+// for the next start or save.
+constexpr DWORD kFindingBudgetMs = 1000;
 
-// The journals of one folder that no running tool writes: (path, pending).
+// The names of the journals in `folder` that no running tool writes: (name, pending).
 std::vector<std::pair<std::wstring, bool>> JournalsOfEndedRuns(const std::wstring& folder) {
     std::vector<std::pair<std::wstring, bool>> found;
     if (folder.empty()) return found;
@@ -29,87 +42,178 @@ std::vector<std::pair<std::wstring, bool>> JournalsOfEndedRuns(const std::wstrin
     HANDLE find = FindFirstFileW((folder + L"sorelune-*.journal*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return found;
     do {
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         bool pending = false;
-        const DWORD pid = JournalOwner(entry.cFileName, &pending);
-        // Our own id: an earlier process's that had it.
-        if (pid != 0 && (pid == GetCurrentProcessId() || !RunsThisProgram(pid))) {
-            found.emplace_back(folder + entry.cFileName, pending);
-        }
+        if (RunHasEnded(JournalOwner(entry.cFileName, &pending))) found.emplace_back(entry.cFileName, pending);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     return found;
 }
 
-// One file of a journal during its recovery: held against other writers
-// while it is read, judged and put back.
-struct HeldFile {
-    UniqueHandle hold;
-    std::optional<std::string> now;  // nothing: no file there
+// The set's files during a recovery: held against other writers, under the
+// turn, and read once for all the journals it applies; each journal's put
+// back is seen by the next.
+class HeldFiles {
+public:
+    explicit HeldFiles(const FileSet& set) : set_(set), files_(set.files.size()) {}
+
+    // Turn taken, every file held and read, at the first call; false, then
+    // and at every later call, when that could not be had within one wait.
+    bool Ready() {
+        if (!tried_) {
+            tried_ = true;
+            ready_ = Hold();
+        }
+        return ready_;
+    }
+    // What `file` holds now (nothing: no file there).
+    const std::optional<std::string>& Now(const std::string& file) const { return files_[IndexOf(file)].now; }
+    // `entry`'s file back to its bytes before the save, or removed where the save made it.
+    bool PutBack(const JournalEntry& entry);
+
+private:
+    struct File {
+        UniqueHandle hold;
+        std::optional<std::string> now;
+    };
+    std::size_t IndexOf(const std::string& file) const;
+    bool Hold();
+    bool Release();  // false
+
+    const FileSet& set_;
+    std::vector<File> files_;
+    std::optional<SaveTurn> turn_;
+    bool tried_ = false;
+    bool ready_ = false;
 };
 
-// What the file holds now, held; false when that cannot be told.
-bool HoldAndRead(const std::wstring& path, HeldFile* file) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD why = GetLastError();
-        return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND;
+std::size_t HeldFiles::IndexOf(const std::string& file) const {
+    std::size_t i = 0;
+    while (i + 1 < set_.files.size() && set_.files[i] != file) ++i;
+    return i;  // a decoded journal names only the set's files
+}
+
+bool HeldFiles::Hold() {
+    turn_.emplace(kSaveTurnPatienceMs);
+    if (!turn_->taken()) return Release();
+    const Deadline wait(kHoldPatienceMs);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const std::wstring path = Widen(set_.PathOf(set_.files[i]));
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD why = GetLastError();
+            if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) continue;
+            return Release();
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // no file of a save's there
+        DWORD why = 0;
+        files_[i].hold = OpenShutToWriters(path, GENERIC_READ | GENERIC_WRITE, wait.Left(), &why);
+        std::string bytes;
+        if (!files_[i].hold || !ReadAllFrom(files_[i].hold.get(), &bytes, &why)) return Release();
+        files_[i].now = std::move(bytes);
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;  // no file of the save's there
+    return true;
+}
+
+bool HeldFiles::Release() {
+    for (File& file : files_) {
+        file.hold.reset();
+        file.now.reset();
+    }
+    turn_.reset();
+    return false;
+}
+
+bool HeldFiles::PutBack(const JournalEntry& entry) {
+    File& file = files_[IndexOf(entry.file)];
+    if (!entry.existed) {
+        file.hold.reset();
+        if (!DeleteFileW(Widen(set_.PathOf(entry.file)).c_str())) return false;
+        file.now.reset();
+        return true;
+    }
     DWORD why = 0;
-    file->hold = OpenShutToWriters(path, GENERIC_READ | GENERIC_WRITE, kHoldPatienceMs, &why);
-    std::string bytes;
-    if (!file->hold || !ReadAllFrom(file->hold.get(), &bytes, &why)) return false;
-    file->now = std::move(bytes);
+    if (!file.hold || !WriteWhole(file.hold.get(), entry.before, &why)) return false;
+    file.now = entry.before;
     return true;
 }
 
 // Undoes one journal's save; true when nothing of it is left to undo.
-bool Recover(const FileSet& set, const std::vector<JournalEntry>& entries) {
-    std::vector<HeldFile> files(entries.size());
+bool Recover(HeldFiles& held, const std::vector<JournalEntry>& entries) {
     std::vector<std::optional<std::string>> now;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!HoldAndRead(Widen(set.PathOf(entries[i].file)), &files[i])) return false;
-        now.push_back(files[i].now);
-    }
+    for (const JournalEntry& entry : entries) now.push_back(held.Now(entry.file));
     if (SaveWasWhole(entries, now)) return true;
     bool undone = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (RecoveryOf(entries[i], now[i]) != Recovery::PutBack) continue;
-        DWORD why = 0;
-        if (!entries[i].existed) {
-            files[i].hold.reset();
-            if (!DeleteFileW(Widen(set.PathOf(entries[i].file)).c_str())) undone = false;
-        } else if (!WriteWhole(files[i].hold.get(), entries[i].before, &why)) {
-            undone = false;
-        }
+        if (!held.PutBack(entries[i])) undone = false;
     }
     return undone;
+}
+
+// The set's files' sizes now, for the bounds on their journals.
+std::vector<std::uint64_t> SizesNow(const FileSet& set) {
+    std::vector<std::uint64_t> sizes(set.files.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(Widen(set.PathOf(set.files[i])).c_str(), GetFileExInfoStandard, &data) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            sizes[i] = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        }
+    }
+    return sizes;
+}
+
+// One folder's journals: those that are not whole, or only pending, go at
+// once; those that are whole are applied on the held files, and go once
+// nothing of theirs is left to undo. Anything but a plain file of this
+// run's owner is left as it is.
+// `other`: the other folder, whose own files' owner counts where no file can be made in this one.
+void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, const std::vector<std::uint64_t>& sizes,
+               HeldFiles& held, Deadline& budget) {
+    for (const auto& [name, pending] : JournalsOfEndedRuns(folder.path())) {
+        if (budget.Passed()) return;
+        FoundFile journal(folder, name);
+        if (!journal.plain()) continue;
+        const std::string& ownOwner = folder.OwnOwner().empty() ? other.OwnOwner() : folder.OwnOwner();
+        if (!IsOwnStanding(journal.Owner(), ownOwner)) continue;
+        std::string bytes;
+        // Pending: never renamed into place, so no original changed after it.
+        // Not whole: cut off while it was written, before any original changed.
+        if (pending || !JournalLengthsFit(journal.size(), set.files, sizes, journal) || !journal.ReadWhole(&bytes)) {
+            journal.Remove();
+            continue;
+        }
+        const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes, set.files);
+        bytes = std::string();
+        if (!entries) {
+            journal.Remove();
+            continue;
+        }
+        // The waits for the turn and the files are bounded by themselves.
+        const DWORD waitStart = GetTickCount();
+        const bool ready = held.Ready();
+        budget.Extend(GetTickCount() - waitStart);
+        // Under the turn, a journal still there is one no other commit has recovered meanwhile.
+        if (ready && journal.StillNamed() && Recover(held, *entries)) journal.Remove();
+    }
 }
 
 }  // namespace
 
 void RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder) {
-    const std::wstring folder = Widen(set.folder);
-    for (const std::wstring& where : {folder, tempFolder}) {
-        for (const auto& [path, pending] : JournalsOfEndedRuns(where)) {
-            std::string bytes;
-            DWORD why = 0;
-            if (pending) {
-                RemoveFile(path);  // never renamed into place: no original changed after it
-                continue;
-            }
-            if (!ReadAll(path, &bytes, &why)) continue;  // for the next recovery
-            const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes, set.files);
-            // Not whole: cut off while it was written, before any original changed.
-            if (!entries || Recover(set, *entries)) RemoveFile(path);
-        }
+    Deadline budget(kFindingBudgetMs);
+    const std::vector<std::uint64_t> sizes = SizesNow(set);
+    FoundFolder folders[] = {FoundFolder(Widen(set.folder)), FoundFolder(tempFolder)};
+    {
+        HeldFiles held(set);
+        RecoverIn(folders[0], folders[1], set, sizes, held, budget);
+        RecoverIn(folders[1], folders[0], set, sizes, held, budget);
     }
     // After the journals: the copies of ended runs are no longer the only
     // record of what their files held.
     for (const std::string& file : set.files) {
-        RemoveLeftovers(folder, file.c_str());
-        RemoveLeftovers(tempFolder, file.c_str());
+        for (FoundFolder& folder : folders) RemoveLeftovers(folder, file.c_str(), budget);
     }
 }
 

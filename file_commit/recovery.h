@@ -14,9 +14,15 @@ namespace sorelune {
 // save, then the journal goes; a file that holds anything else was changed
 // by another program since and is left as it is. Where every file already
 // holds what the save was to make of it, the save was whole and is kept.
-// A journal that is not whole (cut off while it was written) only goes.
-// Then the staged copies of ended runs go (see RemoveLeftovers). Run it
-// with the save's turn taken.
+// A journal that is not whole (cut off while it was written), or larger
+// than any journal of the set's files as they stand, only goes.
+// Only a plain file of its folder whose owner is the one this process's
+// own files get there is read, applied or removed; anything else found
+// under a journal's name is left as it is. Then the staged copies of ended
+// runs go (see RemoveLeftovers). Bounded: about a second on what it finds,
+// whatever is left for the next recovery; the files held and read once,
+// waited for once; the save's turn taken (again, in a commit that has it)
+// only where a whole journal is to be applied.
 void RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder);
 
 }  // namespace sorelune

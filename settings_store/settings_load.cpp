@@ -54,12 +54,15 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
 
 StoredSettings LoadStoredSettings(const SettingsStore& store) {
     const std::wstring temp = TempFolder();
+    bool turnFree = false;
     {
         // A save another window has going is waited for; past the wait the
         // files are read as they are, and the next save recovers.
         const SaveTurn turn(kSaveTurnPatienceMs);
-        if (turn.taken()) RecoverAndTidy(store.Files(), temp);
+        turnFree = turn.taken();
     }
+    // It takes the turn again only to put files back.
+    if (turnFree) RecoverAndTidy(store.Files(), temp);
     FileSource sources[std::size(kIniFiles)];
     StoredSettings stored;
     for (std::size_t i = 0; i < std::size(kIniFiles); ++i) {

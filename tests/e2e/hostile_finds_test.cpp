@@ -189,10 +189,7 @@ TEST_F(HostileFindTest, NothingFoundWhereJournalsLiveStopsTheToolOrIsFollowedOut
         ExpectFilesKept();
         EXPECT_EQ(ReadFileBytes(OutsidePath()), kOutside);
         EXPECT_NE(GetFileAttributesA(OutsidePath().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-        for (const std::string& link : planted.links) {
-            // A link that went would leave its target's name free; one that is there reads as its target.
-            EXPECT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES) << link << " is gone";
-        }
+        for (const std::string& link : planted.links) EXPECT_EQ(Rig("islink|" + link), "yes") << link << " is gone";
         for (const std::string& folder : planted.folders) {
             EXPECT_EQ(ReadFileBytes(folder + "\\inside.txt"), "kept") << folder;
         }

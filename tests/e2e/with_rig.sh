@@ -7,6 +7,7 @@
 #   chown|UID|PATH       the file's Unix owner (and group) becomes UID
 #   sparse|SIZE|PATH     a sparse file of SIZE bytes, holding nothing
 #   remove|PATH          PATH goes, a link itself and never what it points to
+#   islink|PATH          "yes" where PATH is a symbolic link, else "no"
 # Usage: with_rig.sh RIG_DIR COMMAND...
 set -euo pipefail
 
@@ -51,6 +52,9 @@ rig_answer() {
     sparse)
       [[ "$first" =~ ^[0-9]+$ ]] && a=$(unix_path "$second") || { echo "fail bad request"; return; }
       rm -f "$a" && truncate -s "$first" "$a" 2>&1 && echo ok ;;
+    islink)
+      a=$(unix_path "$first") || { echo "fail bad path"; return; }
+      if [ -L "$a" ]; then echo "ok yes"; else echo "ok no"; fi ;;
     remove)
       a=$(unix_path "$first") || { echo "fail bad path"; return; }
       rm -rf "$a" 2>&1 && echo ok ;;

@@ -1,9 +1,7 @@
 // A journal's declared lengths against its file's size and the INI files as they stand.
-#include "file_commit/journal_bounds.h"
-
 #include <gtest/gtest.h>
 
-#include "settings_store/journal_format.h"
+#include "file_commit/journal_format.h"
 
 namespace sorelune {
 namespace {
@@ -32,9 +30,9 @@ const std::string kSettings = "[settings]\r\nCopyPath=old\r\n";
 const std::string kSettingsNew = "[settings]\r\nCopyPath=new!\r\n";
 const std::string kCorvanta = "[settings]\r\nDevCount=4\r\n";
 
-std::vector<FileNow> FilesNow(std::uint64_t settings, std::uint64_t corvanta) {
-    return {{"settings.ini", settings}, {"corvanta.ini", corvanta}};
-}
+const std::vector<std::string> kFiles = {"settings.ini", "corvanta.ini"};
+
+std::vector<std::uint64_t> SizesNow(std::uint64_t settings, std::uint64_t corvanta) { return {settings, corvanta}; }
 
 std::string TwoFileJournal() {
     return EncodeJournal({{"settings.ini", true, PlaceWay::InPlace, kSettings, kSettingsNew},
@@ -46,7 +44,7 @@ constexpr std::size_t kFirstBeforeLength = 8 + 4 + 8 + 12 + 2;
 
 TEST(JournalBounds, DeclaredLengthsMustFitTheFileAndTheIniFilesAsTheyStand) {
     const std::string whole = TwoFileJournal();
-    const std::vector<FileNow> now = FilesNow(kSettingsNew.size(), kCorvanta.size());
+    const std::vector<std::uint64_t> now = SizesNow(kSettingsNew.size(), kCorvanta.size());
     const auto with = [&](std::size_t at, std::uint64_t value, int count) {
         std::string bytes = whole;
         PutNumber(&bytes, at, value, count);
@@ -55,12 +53,12 @@ TEST(JournalBounds, DeclaredLengthsMustFitTheFileAndTheIniFilesAsTheyStand) {
     const struct {
         const char* name;
         std::string bytes;
-        std::vector<FileNow> files;
+        std::vector<std::uint64_t> sizes;
         bool fits;
     } cases[] = {
         {"a whole journal", whole, now, true},
-        {"a whole journal, the files since put back", whole, FilesNow(kSettings.size(), kCorvanta.size()), true},
-        {"a whole journal of files now emptied", whole, FilesNow(0, 0), true},
+        {"a whole journal, the files since put back", whole, SizesNow(kSettings.size(), kCorvanta.size()), true},
+        {"a whole journal of files now emptied", whole, SizesNow(0, 0), true},
         {"no entries", EncodeJournal({}), now, true},
         {"cut in its trailer", whole.substr(0, whole.size() - 1), now, false},
         {"cut in an entry", whole.substr(0, whole.size() / 2), now, false},
@@ -77,19 +75,19 @@ TEST(JournalBounds, DeclaredLengthsMustFitTheFileAndTheIniFilesAsTheyStand) {
     };
     for (const auto& c : cases) {
         StringPeek peek(c.bytes);
-        EXPECT_EQ(JournalLengthsFit(c.bytes.size(), c.files, peek), c.fits) << c.name;
+        EXPECT_EQ(JournalLengthsFit(c.bytes.size(), kFiles, c.sizes, peek), c.fits) << c.name;
         EXPECT_LE(peek.read, 128u) << c.name << ": read more than the fixed fields";
     }
 }
 
 TEST(JournalBounds, AFileLargerThanAnyJournalOfTheFilesIsNoneAndIsNotRead) {
     // A text up to twice its file now and 8 MiB more fits; one byte more does not.
-    const std::vector<FileNow> now = FilesNow(1000, 2000);
+    const std::vector<std::uint64_t> now = SizesNow(1000, 2000);
     for (const std::uint64_t extra : {std::uint64_t{0}, std::uint64_t{1}}) {
         const std::size_t size = static_cast<std::size_t>(JournalTextLimit(1000) + extra);
         const std::string journal = EncodeJournal({{"settings.ini", true, PlaceWay::InPlace, std::string(size, 'a'), "b"}});
         StringPeek peek(journal);
-        EXPECT_EQ(JournalLengthsFit(journal.size(), now, peek), extra == 0) << "extra " << extra;
+        EXPECT_EQ(JournalLengthsFit(journal.size(), kFiles, now, peek), extra == 0) << "extra " << extra;
     }
     EXPECT_EQ(JournalTextLimit(0), std::uint64_t{8} << 20);
     EXPECT_EQ(JournalTextLimit(1000), 2000 + (std::uint64_t{8} << 20));
@@ -97,7 +95,7 @@ TEST(JournalBounds, AFileLargerThanAnyJournalOfTheFilesIsNoneAndIsNotRead) {
     const std::string head = TwoFileJournal();
     for (const std::uint64_t size : {JournalSizeLimit(now) + 1, std::uint64_t{1610612736}, ~std::uint64_t{0}}) {
         StringPeek peek(head);
-        EXPECT_FALSE(JournalLengthsFit(size, now, peek)) << size;
+        EXPECT_FALSE(JournalLengthsFit(size, kFiles, now, peek)) << size;
         EXPECT_EQ(peek.read, 0u) << size;
     }
     EXPECT_LT(JournalSizeLimit(now), std::uint64_t{40} << 20);

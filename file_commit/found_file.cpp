@@ -1,0 +1,164 @@
+// Found files on the platform's handle calls: the final path and the
+// removal through a handle are Vista's, looked up at run time.
+#include "file_commit/found_file.h"
+
+#include "file_commit/file_bytes.h"
+#include "file_commit/found_rules.h"
+#include "file_commit/profile_check.h"
+
+namespace sorelune {
+
+namespace {
+
+// What Vista's SetFileInformationByHandle takes for these two classes.
+constexpr int kFileBasicInfo = 0;
+constexpr int kFileDispositionInfo = 4;
+struct BasicInfo {
+    LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
+    DWORD attributes;
+};
+struct DispositionInfo {
+    BOOLEAN deleteFile;
+};
+
+using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+using SetInfoCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+
+template <typename Call>
+Call Kernel32(const char* name) {
+    return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+
+FinalPathCall FinalPathFunction() {
+    static const FinalPathCall call = Kernel32<FinalPathCall>("GetFinalPathNameByHandleW");
+    return call;
+}
+
+// Where the handle's file really is, "\\?\C:\..."; empty where that cannot be told.
+std::wstring FinalPathOfHandle(HANDLE handle) {
+    const FinalPathCall call = FinalPathFunction();
+    // Longer than any folder the tool finds files in (MAX_PATH) can make it.
+    wchar_t buffer[2 * MAX_PATH];
+    const DWORD length = call ? call(handle, buffer, 2 * MAX_PATH, 0) : 0;
+    return length > 0 && length < 2 * MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::string OwnerOfHandle(HANDLE handle) {
+    // An owner alone: a header and one SID, far within this.
+    std::uint64_t buffer[64];  // aligned for the descriptor's pointers
+    DWORD size = 0;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION, buffer, sizeof(buffer), &size) ||
+        !GetSecurityDescriptorOwner(buffer, &owner, &defaulted) || !owner || !IsValidSid(owner)) {
+        return std::string();
+    }
+    return std::string(static_cast<const char*>(owner), GetLengthSid(owner));
+}
+
+}  // namespace
+
+FoundFolder::FoundFolder(std::wstring path) : path_(std::move(path)) {
+    if (!FinalPathFunction() || path_.empty()) return;
+    const UniqueHandle folder(CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) return;
+    final_ = FinalPathOfHandle(folder.get());
+    if (final_.empty()) return;
+    if (final_.back() != L'\\') final_ += L'\\';
+    finalKnown_ = true;
+}
+
+std::wstring FoundFolder::FinalPathOf(const std::wstring& name) const {
+    return finalKnown_ ? final_ + name : std::wstring();
+}
+
+const std::string& FoundFolder::OwnOwner() {
+    if (ownerRead_ || path_.empty()) return owner_;
+    ownerRead_ = true;
+    // Made as a journal is made, under a name of this process's own; it
+    // goes when its handle closes, however the process ends.
+    const std::wstring probe = path_ + JournalNameOf(GetCurrentProcessId(), true);
+    RemoveFile(probe);
+    const UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file) owner_ = OwnerOfHandle(file.get());
+    return owner_;
+}
+
+FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path_(folder.path() + name) {
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all.
+    handle_.reset(CreateFileW(path_.c_str(), GENERIC_READ | DELETE | READ_CONTROL | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION& info = info_;
+    if (!handle_ || !GetFileInformationByHandle(handle_.get(), &info)) return;
+    attributes_ = info.dwFileAttributes;
+    size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    FoundFacts facts;
+    facts.attributes = info.dwFileAttributes;
+    facts.links = info.nNumberOfLinks;
+    // Where the platform follows a link in spite of the flag (as Wine does),
+    // the handle's final path is the target's.
+    const std::wstring expected = folder.FinalPathOf(name);
+    facts.atFoundPath = FinalPathFunction() == nullptr || (!expected.empty() && SameName(FinalPathOfHandle(handle_.get()), expected));
+    plain_ = IsPlainFileThere(facts);
+}
+
+bool FoundFile::StillNamed() const {
+    if (!plain_) return false;
+    const UniqueHandle again(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    return again && GetFileInformationByHandle(again.get(), &info) &&
+           info.dwVolumeSerialNumber == info_.dwVolumeSerialNumber && info.nFileIndexHigh == info_.nFileIndexHigh &&
+           info.nFileIndexLow == info_.nFileIndexLow;
+}
+
+std::string FoundFile::Owner() const { return plain_ ? OwnerOfHandle(handle_.get()) : std::string(); }
+
+bool FoundFile::Read(std::uint64_t offset, std::size_t count, std::string* bytes) {
+    if (!plain_) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN)) return false;
+    bytes->assign(count, '\0');
+    std::size_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(count - done < (1u << 20) ? count - done : (1u << 20));
+        if (!ReadFile(handle_.get(), &(*bytes)[done], chunk, &got, nullptr) || got == 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+bool FoundFile::ReadWhole(std::string* bytes) {
+    if (size_ > static_cast<std::size_t>(-1) / 2) return false;
+    return Read(0, static_cast<std::size_t>(size_), bytes);
+}
+
+bool FoundFile::Remove() {
+    if (!plain_) return false;
+    static const SetInfoCall setInfo = Kernel32<SetInfoCall>("SetFileInformationByHandle");
+    if (!setInfo) {
+        // Windows XP has no symbolic links to files, and the name was
+        // checked to be a plain file: removed by its name.
+        if (attributes_ & FILE_ATTRIBUTE_READONLY) (void)SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return DeleteFileW(path_.c_str()) != FALSE;
+    }
+    if (attributes_ & FILE_ATTRIBUTE_READONLY) {
+        // A copy of a read-only original: the flag would refuse the removal.
+        BasicInfo basic = {};
+        basic.attributes = FILE_ATTRIBUTE_NORMAL;
+        (void)setInfo(handle_.get(), kFileBasicInfo, &basic, sizeof(basic));
+    }
+    DispositionInfo disposition = {TRUE};
+    const bool removed = setInfo(handle_.get(), kFileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+    handle_.reset();  // the removal takes place as the handle closes
+    plain_ = false;
+    return removed;
+}
+
+}  // namespace sorelune

@@ -1,0 +1,67 @@
+// Files found by name in folders that other programs may write (the
+// temporary folder above all): opened without following a link, told apart
+// from anything but a plain file of that folder, and removed through that
+// same handle, so that nothing a link or a junction leads to is touched.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/unique_handle.h"
+#include "file_commit/journal_format.h"
+
+namespace sorelune {
+
+// A folder where files are found, with its closing backslash.
+class FoundFolder {
+public:
+    explicit FoundFolder(std::wstring path);
+
+    const std::wstring& path() const { return path_; }
+    // The final path that a file of this folder named `name` has; empty
+    // where the platform cannot tell one (before Vista: then no file can be a
+    // symbolic link, and the checks of the attributes stand alone).
+    std::wstring FinalPathOf(const std::wstring& name) const;
+    // The owner that a file this process makes here gets, as SID bytes:
+    // made and read once; empty where no file can be made here.
+    const std::string& OwnOwner();
+
+private:
+    std::wstring path_;
+    std::wstring final_;
+    bool finalKnown_ = false;
+    std::string owner_;
+    bool ownerRead_ = false;
+};
+
+// One file found in a folder by name, opened without following a link.
+class FoundFile : public JournalPeek {
+public:
+    FoundFile(const FoundFolder& folder, const std::wstring& name);
+
+    // A plain file of one name in the folder it was found in; nothing else
+    // is read, and nothing else is removed.
+    bool plain() const { return plain_; }
+    // Its owner's SID as bytes; empty where it cannot be read.
+    std::string Owner() const;
+    std::uint64_t size() const { return size_; }
+    bool Read(std::uint64_t offset, std::size_t count, std::string* bytes) override;
+    // All of its `size()` bytes, in one allocation of that size.
+    bool ReadWhole(std::string* bytes);
+    // True while its name still leads to this very file.
+    bool StillNamed() const;
+    // Removes a plain file through its handle; false for anything else.
+    bool Remove();
+
+private:
+    std::wstring path_;
+    UniqueHandle handle_;
+    DWORD attributes_ = 0;
+    BY_HANDLE_FILE_INFORMATION info_ = {};
+    std::uint64_t size_ = 0;
+    bool plain_ = false;
+};
+
+}  // namespace sorelune
