@@ -162,6 +162,9 @@ protected:
     void StartAndSave() {
         ASSERT_NE(Start(), nullptr);
         ExpectShown(kValues);
+        Save();
+    }
+    void Save() {
         HWND box = Confirm();
         ExpectSuccessBox(box);
         DismissMessageBox(box);
@@ -198,6 +201,26 @@ TEST_F(HostileFindTest, NothingFoundWhereJournalsLiveStopsTheToolOrIsFollowedOut
             EXPECT_TRUE(FileExists(planted.files.back())) << "the held journal went";
         }
     }
+}
+
+// Names that this run's own save makes, planted as links once its process
+// id is known: the save writes through none of them, and still saves.
+TEST_F(HostileFindTest, TheSaveMakesItsOwnFilesNewAndNeverThroughALinkUnderTheirNames) {
+    WriteFixture();
+    ASSERT_NE(Start(), nullptr);
+    ExpectShown(kValues);
+    const std::string pid = std::to_string(tool_->pid());
+    const std::string writable = EnvironmentValue("RIG_DIR") + "\\writable.ini";
+    ASSERT_TRUE(WriteFileBytes(writable, kOutside));
+    Planted planted;
+    planted.files.push_back(writable);
+    Link(&planted, InstallPath(("sorelune-" + pid + ".journal.new").c_str()), writable);
+    Link(&planted, InstallPath(("settings.ini.sorelune-" + pid + ".tmp").c_str()), OutsidePath());
+    Save();
+    ExpectFilesKept();
+    EXPECT_EQ(ReadFileBytes(OutsidePath()), kOutside);
+    EXPECT_EQ(ReadFileBytes(writable), kOutside);
+    for (const std::string& link : planted.links) EXPECT_EQ(Rig("islink|" + link), "yes") << link << " is gone";
 }
 
 // A save cut off after its first file was renamed over (cut_save.exe, the
