@@ -10,19 +10,27 @@ namespace sorelune {
 
 namespace {
 
-// What Vista's SetFileInformationByHandle takes for these two classes.
+// What Vista's GetFileInformationByHandleEx and SetFileInformationByHandle
+// take for the classes used here.
 constexpr int kFileBasicInfo = 0;
+constexpr int kFileStandardInfo = 1;
 constexpr int kFileDispositionInfo = 4;
 struct BasicInfo {
     LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
     DWORD attributes;
+};
+struct StandardInfo {
+    LARGE_INTEGER allocationSize, endOfFile;
+    DWORD links;
+    BOOLEAN deletePending, directory;
 };
 struct DispositionInfo {
     BOOLEAN deleteFile;
 };
 
 using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-using SetInfoCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+// GetFileInformationByHandleEx and SetFileInformationByHandle alike.
+using InfoCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 
 template <typename Call>
 Call Kernel32(const char* name) {
@@ -91,17 +99,34 @@ FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path
     handle_.reset(CreateFileW(path_.c_str(), GENERIC_READ | DELETE | READ_CONTROL | FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION& info = info_;
-    if (!handle_ || !GetFileInformationByHandle(handle_.get(), &info)) return;
-    attributes_ = info.dwFileAttributes;
-    size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    if (!handle_) return;
     FoundFacts facts;
-    facts.attributes = info.dwFileAttributes;
-    facts.links = info.nNumberOfLinks;
+    // Vista's call asks the file alone; the older one asks its volume too,
+    // a thousand times slower under Wine.
+    static const InfoCall getInfo = Kernel32<InfoCall>("GetFileInformationByHandleEx");
+    BasicInfo basic;
+    StandardInfo standard;
+    if (getInfo) {
+        if (!getInfo(handle_.get(), kFileBasicInfo, &basic, sizeof(basic)) ||
+            !getInfo(handle_.get(), kFileStandardInfo, &standard, sizeof(standard))) {
+            return;
+        }
+        facts.attributes = basic.attributes;
+        facts.links = standard.links;
+        size_ = static_cast<std::uint64_t>(standard.endOfFile.QuadPart);
+    } else {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(handle_.get(), &info)) return;
+        facts.attributes = info.dwFileAttributes;
+        facts.links = info.nNumberOfLinks;
+        size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    }
+    attributes_ = facts.attributes;
     // Where the platform follows a link in spite of the flag (as Wine does),
     // the handle's final path is the target's.
     const std::wstring expected = folder.FinalPathOf(name);
-    facts.atFoundPath = FinalPathFunction() == nullptr || (!expected.empty() && SameName(FinalPathOfHandle(handle_.get()), expected));
+    facts.atFoundPath = FinalPathFunction() == nullptr ||
+                        (!expected.empty() && SameName(FinalPathOfHandle(handle_.get()), expected));
     plain_ = IsPlainFileThere(facts);
 }
 
@@ -110,10 +135,10 @@ bool FoundFile::StillNamed() const {
     const UniqueHandle again(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    return again && GetFileInformationByHandle(again.get(), &info) &&
-           info.dwVolumeSerialNumber == info_.dwVolumeSerialNumber && info.nFileIndexHigh == info_.nFileIndexHigh &&
-           info.nFileIndexLow == info_.nFileIndexLow;
+    BY_HANDLE_FILE_INFORMATION mine, named;
+    return again && GetFileInformationByHandle(handle_.get(), &mine) && GetFileInformationByHandle(again.get(), &named) &&
+           mine.dwVolumeSerialNumber == named.dwVolumeSerialNumber && mine.nFileIndexHigh == named.nFileIndexHigh &&
+           mine.nFileIndexLow == named.nFileIndexLow;
 }
 
 std::string FoundFile::Owner() const { return plain_ ? OwnerOfHandle(handle_.get()) : std::string(); }
@@ -141,7 +166,7 @@ bool FoundFile::ReadWhole(std::string* bytes) {
 
 bool FoundFile::Remove() {
     if (!plain_) return false;
-    static const SetInfoCall setInfo = Kernel32<SetInfoCall>("SetFileInformationByHandle");
+    static const InfoCall setInfo = Kernel32<InfoCall>("SetFileInformationByHandle");
     if (!setInfo) {
         // Windows XP has no symbolic links to files, and the name was
         // checked to be a plain file: removed by its name.

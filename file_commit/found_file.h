@@ -59,7 +59,6 @@ private:
     std::wstring path_;
     UniqueHandle handle_;
     DWORD attributes_ = 0;
-    BY_HANDLE_FILE_INFORMATION info_ = {};
     std::uint64_t size_ = 0;
     bool plain_ = false;
 };
