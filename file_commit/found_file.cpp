@@ -3,6 +3,7 @@
 #include "file_commit/found_file.h"
 
 #include "file_commit/file_bytes.h"
+#include "file_commit/file_facts.h"
 #include "file_commit/found_rules.h"
 #include "file_commit/profile_check.h"
 
@@ -64,21 +65,34 @@ std::string OwnerOfHandle(HANDLE handle) {
     return std::string(static_cast<const char*>(owner), GetLengthSid(owner));
 }
 
+// The final path of the folder `path`, with its closing backslash; empty where it cannot be had.
+std::wstring FinalFolderPath(const std::wstring& path) {
+    const UniqueHandle folder(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring final = folder ? FinalPathOfHandle(folder.get()) : std::wstring();
+    if (!final.empty() && final.back() != L'\\') final += L'\\';
+    return final;
+}
+
 }  // namespace
 
 FoundFolder::FoundFolder(std::wstring path) : path_(std::move(path)) {
-    if (!FinalPathFunction() || path_.empty()) return;
-    const UniqueHandle folder(CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) return;
-    final_ = FinalPathOfHandle(folder.get());
-    if (final_.empty()) return;
-    if (final_.back() != L'\\') final_ += L'\\';
-    finalKnown_ = true;
+    if (!FinalPathFunction() || path_.size() < 3) return;
+    finals_[0] = FinalFolderPath(path_);
+    // Where the system sends this process's files under Program Files to
+    // the user's own copy of the folder, they are found there.
+    wchar_t local[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+    if (IsVirtualized() && length > 0 && length < MAX_PATH && path_[1] == L':') {
+        finals_[1] = FinalFolderPath(std::wstring(local, length) + L"\\VirtualStore" + path_.substr(2));
+    }
 }
 
-std::wstring FoundFolder::FinalPathOf(const std::wstring& name) const {
-    return finalKnown_ ? final_ + name : std::wstring();
+bool FoundFolder::Holds(const std::wstring& finalPath, const std::wstring& name) const {
+    for (const std::wstring& final : finals_) {
+        if (!final.empty() && SameName(finalPath, final + name)) return true;
+    }
+    return false;
 }
 
 const std::string& FoundFolder::OwnOwner() {
@@ -124,9 +138,7 @@ FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path
     attributes_ = facts.attributes;
     // Where the platform follows a link in spite of the flag (as Wine does),
     // the handle's final path is the target's.
-    const std::wstring expected = folder.FinalPathOf(name);
-    facts.atFoundPath = FinalPathFunction() == nullptr ||
-                        (!expected.empty() && SameName(FinalPathOfHandle(handle_.get()), expected));
+    facts.atFoundPath = FinalPathFunction() == nullptr || folder.Holds(FinalPathOfHandle(handle_.get()), name);
     plain_ = IsPlainFileThere(facts);
 }
 

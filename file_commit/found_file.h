@@ -20,18 +20,17 @@ public:
     explicit FoundFolder(std::wstring path);
 
     const std::wstring& path() const { return path_; }
-    // The final path that a file of this folder named `name` has; empty
-    // where the platform cannot tell one (before Vista: then no file can be a
-    // symbolic link, and the checks of the attributes stand alone).
-    std::wstring FinalPathOf(const std::wstring& name) const;
+    // True when `finalPath` is the final path that a file of this folder
+    // named `name` has: in the folder itself or, for a process whose writes
+    // under Program Files are virtualized, in its VirtualStore copy.
+    bool Holds(const std::wstring& finalPath, const std::wstring& name) const;
     // The owner that a file this process makes here gets, as SID bytes:
     // made and read once; empty where no file can be made here.
     const std::string& OwnOwner();
 
 private:
     std::wstring path_;
-    std::wstring final_;
-    bool finalKnown_ = false;
+    std::wstring finals_[2];  // each with its closing backslash; empty where unknown
     std::string owner_;
     bool ownerRead_ = false;
 };
