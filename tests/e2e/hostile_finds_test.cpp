@@ -56,6 +56,7 @@ struct Planted {
 
     std::vector<std::string> links;    // must still be links
     std::vector<std::string> folders;  // must still be there
+    std::vector<std::string> names;    // second names of settings.ini, which must still be
     std::vector<std::string> gone;     // journals of this run's owner that are not whole
     std::vector<std::string> files;    // plain files
     UniqueHandle held;                 // a file another program keeps open
@@ -67,6 +68,7 @@ Planted::~Planted() {
     for (const std::string& folder : folders) RemoveTree(folder + "\\");
     for (const std::string& path : gone) Rig("remove|" + path);
     for (const std::string& path : files) DeleteFileA(path.c_str());
+    for (const std::string& path : names) DeleteFileA(path.c_str());
 }
 
 struct HostileFind {
@@ -117,6 +119,12 @@ std::vector<HostileFind> HostileFinds() {
                  ASSERT_TRUE(WriteFileBytes(folder + "\\inside.txt", "kept"));
                  p->folders.push_back(folder);
              }
+         }},
+        {"a journal name that is a second name of settings.ini",
+         [](Planted* p) {
+             const std::string path = InstallPath(JournalName(kPlantedPid + 13).c_str());
+             ASSERT_TRUE(CreateHardLinkA(path.c_str(), InstallPath("settings.ini").c_str(), nullptr));
+             p->names.push_back(path);
          }},
         {"1,000 junk journals, some starting as a journal does",
          [temp](Planted* p) {
@@ -197,6 +205,9 @@ TEST_F(HostileFindTest, NothingFoundWhereJournalsLiveStopsTheToolOrIsFollowedOut
             EXPECT_EQ(ReadFileBytes(folder + "\\inside.txt"), "kept") << folder;
         }
         for (const std::string& path : planted.gone) EXPECT_FALSE(FileExists(path)) << path << " is still there";
+        for (const std::string& name : planted.names) {
+            EXPECT_EQ(FileIndexOf(name), FileIndexOf(InstallPath("settings.ini"))) << name << " is no longer its name";
+        }
         if (planted.held) {
             EXPECT_TRUE(FileExists(planted.files.back())) << "the held journal went";
         }
@@ -245,23 +256,23 @@ TEST_F(HostileFindTest, AJournalOfAnotherOwnerIsNeitherAppliedNorRemoved) {
     const std::string bytes = ReadFileBytes(journal);
     ASSERT_NE(cutSettings, kSettingsIni);
 
+    // A start that shows `values` and is closed without a save.
+    const auto startAndClose = [&](const char* const (&values)[7]) {
+        ASSERT_NE(Start(), nullptr);
+        ExpectShown(values);
+        PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+        ExpectExitZero();
+        tool_.reset();
+    };
     Rig("chown|1234|" + journal);
-    ASSERT_NE(Start(), nullptr);
     const char* const cutValues[7] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "0"};
-    ExpectShown(cutValues);
-    PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
-    ExpectExitZero();
-    tool_.reset();
+    startAndClose(cutValues);
     EXPECT_EQ(ReadInstallFile("settings.ini"), cutSettings);
     EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
     EXPECT_TRUE(ReadFileBytes(journal) == bytes) << "the journal of another owner was changed or removed";
 
     Rig("chown|0|" + journal);
-    ASSERT_NE(Start(), nullptr);
-    ExpectShown(kValues);
-    PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
-    ExpectExitZero();
-    tool_.reset();
+    startAndClose(kValues);
     EXPECT_EQ(ReadInstallFile("settings.ini"), kSettingsIni);
     EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
     EXPECT_FALSE(FileExists(journal));
