@@ -203,6 +203,8 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
          kCorvantaText},
         {"the journal cut off while it was written", whole.substr(0, whole.size() - 3), settingsNew, corvantaNew,
          settingsNew, corvantaNew},
+        {"a byte of the journal damaged, its lengths as written", whole.substr(0, 40) + "X" + whole.substr(41),
+         settingsNew, corvantaNew, settingsNew, corvantaNew},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +224,37 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
     EXPECT_TRUE(SaveSettings(store, Edits({"D:\\x", "", "", "", "0", "0", "0"}), {}).saved());
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\x");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+// However many whole journals there are, a file that another program keeps
+// open for writing is waited for once: the recovery gives up on all of them
+// after about a second and leaves them for the next, rather than a second
+// for each.
+TEST_F(SettingsSaveTest, ARecoveryWaitsForAHeldFileOnceForAllItsJournals) {
+    const std::string settingsNew = "[settings]\r\nCopyPath=D:\\new\r\n";
+    folder.Write("settings.ini", settingsNew);
+    // Cut off after settings.ini was renamed over, before corvanta.ini changed.
+    const std::string whole = EncodeJournal({{"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew},
+                                             {"corvanta.ini", true, PlaceWay::Rename, kCorvantaText, "[settings]\r\n"}});
+    std::vector<std::string> journals;
+    for (unsigned i = 0; i < 6; ++i) {
+        journals.push_back(folder.path() + "sorelune-" + std::to_string(4294967292u - 4 * i) + ".journal");
+        ASSERT_TRUE(WriteFileBytes(journals.back(), whole));
+    }
+    {
+        const UniqueHandle writer(CreateFileA((folder.path() + "settings.ini").c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(writer);
+        const DWORD start = GetTickCount();
+        RecoverAndTidy(store.Files(), Widen(folder.path()));
+        // Six waits would take six seconds at the least.
+        EXPECT_LT(GetTickCount() - start, 4000u);
+    }
+    EXPECT_EQ(Bytes("settings.ini"), settingsNew);
+    for (const std::string& journal : journals) EXPECT_TRUE(FileExists(journal)) << journal;
+    RecoverAndTidy(store.Files(), Widen(folder.path()));
+    EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
 }
 
