@@ -39,4 +39,23 @@ const ControlRow* LabelFor(SettingKey key) {
     return control && control != kControls && control[-1].kind == ControlKind::Label ? control - 1 : nullptr;
 }
 
+PixelBox CentredWindowBox(int screenWidth, int screenHeight, int dpi) {
+    const int width = ScaledToDpi(kWindowWidth, dpi);
+    const int height = ScaledToDpi(kWindowHeight, dpi);
+    return {CentredOrigin(screenWidth, width), CentredOrigin(screenHeight, height), width, height};
+}
+
+const ControlRow* RowOf(int id) {
+    for (const ControlRow& row : kControls) {
+        if (row.id == id) return &row;
+    }
+    return nullptr;
+}
+
+std::wstring SpokenNameOf(const ControlRow& row) {
+    if (row.kind != ControlKind::CheckBox) return std::wstring();
+    const ControlRow* label = LabelFor(row.key);
+    return label ? std::wstring(label->caption) + row.caption : std::wstring(row.caption);
+}
+
 }  // namespace sorelune
