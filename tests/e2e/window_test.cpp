@@ -160,6 +160,42 @@ TEST(Executable, CarriesIconManifestAndVersion) {
     FreeLibrary(exe);
 }
 
+// The icon at each size that 100 to 200 % ask for (small and big), drawn
+// from an image of its own, not stretched from another; and the manifest
+// that makes the window DPI-aware.
+TEST(Executable, CarriesTheIconForEveryScalingAndDeclaresDpiAwareness) {
+    HMODULE exe = LoadLibraryExA(EnvironmentValue("SORELUNE_EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    HRSRC group = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    auto* directory = static_cast<PBYTE>(LockResource(LoadResource(exe, group)));
+    ASSERT_NE(directory, nullptr);
+    for (int size : {16, 20, 24, 32, 40, 48, 64}) {
+        SCOPED_TRACE(size);
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        HRSRC image = FindResourceA(exe, MAKEINTRESOURCEA(id), RT_ICON);
+        ASSERT_NE(image, nullptr);
+        HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(LockResource(LoadResource(exe, image))),
+                                              SizeofResource(exe, image), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bitmap = {};
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    HRSRC manifest = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
+                           SizeofResource(exe, manifest));
+    EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    FreeLibrary(exe);
+}
+
 TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
     HWND window = Start();
     int children = 0;
