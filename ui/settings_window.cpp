@@ -1,6 +1,8 @@
 // Window procedure and the handlers of the settings window.
 #include "ui/settings_window.h"
 
+#include <utility>
+
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"

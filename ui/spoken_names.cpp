@@ -7,6 +7,7 @@
 #include <ole2.h>
 #include <oleacc.h>
 
+#include <memory>
 #include <string>
 
 #include "ui/layout.h"
@@ -16,18 +17,38 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 
+using SysAllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
+using CoInitializeExFn = HRESULT(WINAPI*)(void*, DWORD);
+using CoUninitializeFn = void(WINAPI*)();
+using CreateStdAccessibleObjectFn = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, IUnknown*);
+
+// A DLL of the system folder, by its full path: never one found beside the tool or in the current folder.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
+}
+
+template <typename Fn>
+Fn FunctionOf(HMODULE library, const char* name) {
+    return library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+}
+
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // Everything goes to the standard object, but the name of the control itself.
 class NamedAccessible final : public IAccessible {
 public:
-    NamedAccessible(IAccessible* standard, std::wstring name) : standard_(standard), name_(std::move(name)) {}
+    NamedAccessible(IAccessible* standard, std::wstring name, SysAllocStringFn sysAllocString)
+        : standard_(standard), name_(std::move(name)), sysAllocString_(sysAllocString) {}
 
     // IUnknown: one identity, this object's, for every interface it answers.
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -58,7 +79,7 @@ public:
     STDMETHODIMP get_accName(VARIANT child, BSTR* name) override {
         if (!IsSelf(child)) return standard_->get_accName(child, name);
         if (!name) return E_POINTER;
-        *name = SysAllocString(name_.c_str());
+        *name = sysAllocString_(name_.c_str());
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     STDMETHODIMP get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
@@ -102,13 +123,50 @@ private:
     LONG references_ = 1;
     IAccessible* standard_;
     const std::wstring name_;
+    const SysAllocStringFn sysAllocString_;
 };
 
 }  // namespace
 
-SpokenNames::~SpokenNames() {
-    if (comStarted_) CoUninitialize();
-}
+// oleacc and what it answers through: COM, started on this thread, and
+// oleaut32 for the name's string.
+struct SpokenNames::Platform {
+    HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
+    HMODULE oleaut32 = LoadSystemLibrary(L"oleaut32.dll");
+    HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll");
+    const CoUninitializeFn coUninitialize = FunctionOf<CoUninitializeFn>(ole32, "CoUninitialize");
+    const SysAllocStringFn sysAllocString = FunctionOf<SysAllocStringFn>(oleaut32, "SysAllocString");
+    const CreateStdAccessibleObjectFn createStdAccessibleObject =
+        FunctionOf<CreateStdAccessibleObjectFn>(oleacc, "CreateStdAccessibleObject");
+    const LresultFromObjectFn lresultFromObject = FunctionOf<LresultFromObjectFn>(oleacc, "LresultFromObject");
+    bool comStarted = false;  // here, to be ended here
+
+    Platform() {
+        const auto coInitializeEx = FunctionOf<CoInitializeExFn>(ole32, "CoInitializeEx");
+        if (!coInitializeEx || !coUninitialize || !sysAllocString || !createStdAccessibleObject || !lresultFromObject) {
+            return;
+        }
+        // The object is handed over through COM's marshalling. A thread that
+        // has COM already, of another kind, serves as it is.
+        const HRESULT started = coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        comStarted = SUCCEEDED(started);
+        usable = comStarted || started == RPC_E_CHANGED_MODE;
+    }
+    ~Platform() {
+        // COM first: it lets go of every object handed out, which lives in oleacc.
+        if (comStarted) coUninitialize();
+        for (HMODULE library : {oleacc, oleaut32, ole32}) {
+            if (library) (void)FreeLibrary(library);  // the process goes on without it either way
+        }
+    }
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    bool usable = false;
+};
+
+SpokenNames::SpokenNames() = default;
+SpokenNames::~SpokenNames() = default;
 
 bool SpokenNames::Attach(HWND checkBox) {
     return SetWindowSubclass(checkBox, CheckBoxProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
@@ -131,20 +189,19 @@ LRESULT SpokenNames::AnswerGetObject(HWND checkBox, WPARAM wParam) {
     const ControlRow* row = RowOf(GetDlgCtrlID(checkBox));
     const std::wstring name = row ? SpokenNameOf(*row) : std::wstring();
     if (name.empty()) return 0;
-    if (!comUsable_) {
-        // The object is handed over through COM's marshalling.
-        const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        comStarted_ = SUCCEEDED(started);
-        comUsable_ = comStarted_ || started == RPC_E_CHANGED_MODE;
-        if (!comUsable_) return 0;
+    if (!tried_) {
+        tried_ = true;
+        platform_ = std::make_unique<Platform>();
     }
+    if (!platform_ || !platform_->usable) return 0;
     IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(checkBox, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(platform_->createStdAccessibleObject(checkBox, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&standard))) ||
         !standard) {
         return 0;
     }
-    NamedAccessible* named = new NamedAccessible(standard, name);
-    const LRESULT answer = LresultFromObject(IID_IAccessible, wParam, named);
+    NamedAccessible* named = new NamedAccessible(standard, name, platform_->sysAllocString);
+    const LRESULT answer = platform_->lresultFromObject(__uuidof(IAccessible), wParam, named);
     named->Release();  // the answer holds its own reference
     return answer;
 }

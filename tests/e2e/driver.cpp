@@ -1,6 +1,8 @@
 // The end-to-end driver: plain Win32 calls from a separate process.
 #include "tests/e2e/driver.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "app/app_state.h"
@@ -119,6 +121,14 @@ HWND Tool::WaitForMessageBox(DWORD timeoutMs) const {
 bool Tool::WaitForExit(DWORD* exitCode, DWORD timeoutMs) const {
     if (WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
     return GetExitCodeProcess(process_.get(), exitCode) != FALSE;
+}
+
+HWND StartTool(std::unique_ptr<Tool>& tool) {
+    tool = std::make_unique<Tool>();
+    EXPECT_TRUE(tool->started());
+    HWND window = tool->WaitForWindow();
+    EXPECT_NE(window, nullptr);
+    return window;
 }
 
 HWND Tool::Focus() const {

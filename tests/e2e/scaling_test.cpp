@@ -10,6 +10,7 @@
 #include "tests/e2e/display_dpi.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/expected_window.h"
+#include "tests/e2e/this_machine.h"
 #include "tests/support/code_pages.h"
 #include "tests/support/files.h"
 #include "ui/control_ids.h"
@@ -92,6 +93,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(MakeThisProcessDpiAware()); }
 
     void SetUp() override {
+        if (!RunsOnWine()) GTEST_SKIP() << "Windows takes a new LogPixels only at the next sign-in";
         ASSERT_EQ(GetACP(), 936u) << "Wine must run with LANG=zh_CN.UTF-8";
         ResetInstallDir();
         dpi_ = std::make_unique<DisplayDpi>(GetParam());
@@ -103,13 +105,7 @@ protected:
         dpi_.reset();
     }
 
-    HWND Start() {
-        tool_ = std::make_unique<Tool>();
-        EXPECT_TRUE(tool_->started());
-        HWND window = tool_->WaitForWindow();
-        EXPECT_NE(window, nullptr);
-        return window;
-    }
+    HWND Start() { return StartTool(tool_); }
 
     int dpi() const { return GetParam(); }
 

@@ -29,13 +29,7 @@ protected:
     }
 
     // Starts the tool and waits for its window.
-    HWND Start() {
-        tool_ = std::make_unique<Tool>();
-        EXPECT_TRUE(tool_->started());
-        HWND window = tool_->WaitForWindow();
-        EXPECT_NE(window, nullptr);
-        return window;
-    }
+    HWND Start() { return StartTool(tool_); }
 
     std::string Text(int id) const { return TextOf(tool_->Control(id)); }
     bool Checked(int id) const { return IsCheckedBox(tool_->Control(id)); }
@@ -157,13 +151,15 @@ TEST(Executable, CarriesIconManifestAndVersion) {
     // No execution level and no code page of its own: the values stay in the system's.
     EXPECT_EQ(text.find("trustInfo"), std::string::npos);
     EXPECT_EQ(text.find("activeCodePage"), std::string::npos);
+    // DPI-aware: per monitor where the platform knows it.
+    EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     FreeLibrary(exe);
 }
 
 // The icon at each size that 100 to 200 % ask for (small and big), drawn
-// from an image of its own, not stretched from another; and the manifest
-// that makes the window DPI-aware.
-TEST(Executable, CarriesTheIconForEveryScalingAndDeclaresDpiAwareness) {
+// from an image of its own, not stretched from another.
+TEST(Executable, CarriesTheIconForEveryScaling) {
     HMODULE exe = LoadLibraryExA(EnvironmentValue("SORELUNE_EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
     HRSRC group = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_GROUP_ICON);
@@ -187,12 +183,6 @@ TEST(Executable, CarriesTheIconForEveryScalingAndDeclaresDpiAwareness) {
         if (info.hbmMask) DeleteObject(info.hbmMask);
         DestroyIcon(icon);
     }
-    HRSRC manifest = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_MANIFEST);
-    ASSERT_NE(manifest, nullptr);
-    const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
-                           SizeofResource(exe, manifest));
-    EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
-    EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     FreeLibrary(exe);
 }
 
