@@ -20,8 +20,8 @@ struct PixelBox {
 // boxes that meet at 96 DPI still meet, and never overlap, at any DPI.
 PixelBox ScaledBox(const PixelBox& box, int dpi);
 
-// A size of the window's font at `dpi` (its height or width), from the stock GUI font's, which the
-// platform makes for the system DPI (`stockDpi`).
+// A size of the window's font at `dpi` (its height or width), from the
+// stock GUI font's, which the platform makes for the system DPI (`stockDpi`).
 int FontSizeForDpi(int stockSize, int stockDpi, int dpi);
 // Where the stock GUI font itself is the window's font: at 96 DPI on a 96-DPI system.
 inline bool StockFontServes(int stockDpi, int dpi) { return dpi == kBaseDpi && stockDpi == kBaseDpi; }

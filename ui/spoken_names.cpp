@@ -139,30 +139,25 @@ struct SpokenNames::Platform {
     const CreateStdAccessibleObjectFn createStdAccessibleObject =
         FunctionOf<CreateStdAccessibleObjectFn>(oleacc, "CreateStdAccessibleObject");
     const LresultFromObjectFn lresultFromObject = FunctionOf<LresultFromObjectFn>(oleacc, "LresultFromObject");
-    bool comStarted = false;  // here, to be ended here
+    bool usable = false;  // everything loaded, and COM started here, to be ended here
 
     Platform() {
         const auto coInitializeEx = FunctionOf<CoInitializeExFn>(ole32, "CoInitializeEx");
         if (!coInitializeEx || !coUninitialize || !sysAllocString || !createStdAccessibleObject || !lresultFromObject) {
             return;
         }
-        // The object is handed over through COM's marshalling. A thread that
-        // has COM already, of another kind, serves as it is.
-        const HRESULT started = coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        comStarted = SUCCEEDED(started);
-        usable = comStarted || started == RPC_E_CHANGED_MODE;
+        // The object is handed over through COM's marshalling.
+        usable = SUCCEEDED(coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     }
     ~Platform() {
-        // COM first: it lets go of every object handed out, which lives in oleacc.
-        if (comStarted) coUninitialize();
+        // COM first: it lets go of every object handed out, whose code is in oleacc.
+        if (usable) coUninitialize();
         for (HMODULE library : {oleacc, oleaut32, ole32}) {
             if (library) (void)FreeLibrary(library);  // the process goes on without it either way
         }
     }
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
-
-    bool usable = false;
 };
 
 SpokenNames::SpokenNames() = default;
