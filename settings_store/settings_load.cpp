@@ -9,12 +9,12 @@
 
 #include "app/code_page.h"
 #include "app/unique_handle.h"
-#include "settings_store/file_bytes.h"
-#include "settings_store/file_facts.h"
-#include "settings_store/held_read.h"
-#include "settings_store/journal.h"
-#include "settings_store/leftovers.h"
-#include "settings_store/save_turn.h"
+#include "file_commit/file_bytes.h"
+#include "file_commit/file_facts.h"
+#include "file_commit/held_read.h"
+#include "file_commit/recovery.h"
+#include "file_commit/leftovers.h"
+#include "file_commit/save_turn.h"
 
 namespace sorelune {
 
@@ -58,7 +58,7 @@ StoredSettings LoadStoredSettings(const SettingsStore& store) {
         // A save another window has going is waited for; past the wait the
         // files are read as they are, and the next save recovers.
         const SaveTurn turn(kSaveTurnPatienceMs);
-        if (turn.taken()) RecoverAndTidy(store, temp);
+        if (turn.taken()) RecoverAndTidy(store.Files(), temp);
     }
     FileSource sources[std::size(kIniFiles)];
     StoredSettings stored;

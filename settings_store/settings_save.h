@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_store/leftovers.h"
+#include "file_commit/commit.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_store.h"
 #include "settings_store/value_merge.h"
@@ -36,32 +36,12 @@ struct SaveAnswer {
 };
 
 // Writes nothing when a value cannot be held or a file in `unreadFiles`
-// could not be read when the window was filled. Otherwise it waits for a
-// save of another window of the tool to end (the saves of one logon session
-// go one at a time), each file is shut against other writers and copied,
-// the keys are written into the copies in their fixed order as the edits
-// say (a key only another program changed since the window loaded keeps
-// what it holds now), and each copy is read back and checked against the
-// bytes it was made from. Only when both hold (and the space
-// for each file to be written over is taken) does either original change:
-// renamed over where that loses nothing of the original, else written over
-// in place. Should the second fail, the first is put back as it was.
-// Staged copies never outlive the call; those of earlier runs that were
-// ended in the middle of a save are removed first.
-// Before either original changes, a journal of the save is written and
-// flushed (see Journal); it goes once both are in place, or the first is
-// put back. Saves that an earlier run left cut off are recovered first.
-// `observe`, if given, is told each point of the save as it passes it: what
-// happens to a file in that moment (a test locks it, or ends the process)
-// is what putting the other one back, and the journal, are for.
-enum class SavePoint {
-    JournalWritten,  // the journal is on the disk; no original has changed since it was
-    BeforePutting,   // `file` is about to be put in place
-    PiecePut,        // a piece of `file` was written over it in place, and more follows
-    Put,             // `file` is in place
-    BothPut,         // both are in place; the journal is still there
-};
-using SaveObserver = std::function<void(SavePoint point, const char* file)>;
+// could not be read when the window was filled. Otherwise both INI files
+// are committed together (see CommitFiles: both saved whole, or neither
+// changed, one save of the tool's windows at a time), the keys written into
+// each in their fixed order as the edits say: a key only another program
+// changed since the window loaded keeps what it holds at the save.
+// `observe`, if given, is told each point of the commit as it passes it.
 
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
                         const std::vector<std::string>& unreadFiles, const SaveObserver& observe = nullptr);

@@ -1,12 +1,17 @@
 // The platform's profile functions behind ReadSetting and WriteSetting.
 #include "settings_store/settings_store.h"
 
+#include <iterator>
+
 #include "app/code_page.h"
-#include "app/growing_read.h"
-#include "settings_store/profile_text.h"
+#include "file_commit/profile_value.h"
 #include "settings_store/setting_keys.h"
 
 namespace sorelune {
+
+FileSet SettingsStore::Files() const {
+    return {folder_, std::vector<std::string>(std::begin(kIniFiles), std::end(kIniFiles)), kSection};
+}
 
 FileAccess SettingsStore::OpenForReading(const char* file, UniqueHandle* hold) const {
     const std::wstring path = Widen(PathOf(file));
@@ -34,18 +39,7 @@ std::string SettingsStore::ReadSetting(const char* file, const char* key) const 
 }
 
 std::string SettingsStore::ReadSettingAt(const std::string& path, const char* key) {
-    const char* trimmedPath = SkipLeadingBlanks(path.c_str());
-    const char* trimmedSection = SkipLeadingBlanks(kSection);
-    const char* trimmedKey = SkipLeadingBlanks(key);
-    if (!*trimmedPath || !*trimmedSection || !*trimmedKey) return std::string();
-
-    // Read whole: a value cut here would be written back cut on the next save.
-    return ReadWithGrowingBuffer(
-        [&](char* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileStringA(trimmedSection, trimmedKey, "", buffer, static_cast<DWORD>(size),
-                                            trimmedPath);
-        },
-        kFirstValueBuffer);
+    return ReadProfileValue(path, kSection, key);
 }
 
 bool SettingsStore::WriteSetting(const char* file, const char* key, const std::string& value, DWORD* error) const {
@@ -54,17 +48,7 @@ bool SettingsStore::WriteSetting(const char* file, const char* key, const std::s
 
 bool SettingsStore::WriteSettingAt(const std::wstring& path, const char* key, const std::string& value,
                                    DWORD* error) {
-    // The ANSI writer silently cuts a value of 32,767 characters or more and
-    // still reports success; the wide one writes it whole, and into an ANSI
-    // file it writes ANSI again. Every value takes this one path.
-    const std::wstring section = Widen(kSection);
-    const std::wstring wideKey = Widen(key);
-    const std::wstring wideValue = Widen(value);
-    SetLastError(ERROR_SUCCESS);  // a failure the writer gives no reason for shows none, not a stale one
-    const bool taken = WritePrivateProfileStringW(section.c_str(), wideKey.c_str(), wideValue.c_str(), path.c_str()) !=
-                       FALSE;
-    if (error) *error = taken ? ERROR_SUCCESS : GetLastError();
-    return taken;
+    return WriteProfileValue(path, kSection, key, value, error);
 }
 
 }  // namespace sorelune

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/unique_handle.h"
+#include "file_commit/commit.h"
 
 namespace sorelune {
 
@@ -22,6 +23,8 @@ public:
     explicit SettingsStore(std::string folder) : folder_(std::move(folder)) {}
 
     std::string PathOf(const char* file) const { return folder_ + file; }
+    // The two INI files, as one commit changes them.
+    FileSet Files() const;
 
     // Whether `file` can be read now. A readable file stays open in `hold`
     // (shared with every other reader and writer), so that no program can

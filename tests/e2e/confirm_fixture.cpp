@@ -140,7 +140,7 @@ HWND ConfirmFixture::Confirm(bool bySpace) {
         const auto onButton = [&] { return tool_->Focus() == button; };
         for (int tabs = 0; tabs < 8 && !WaitUntil(onButton, 300); ++tabs) PressKey(VK_TAB);
         EXPECT_TRUE(onButton());
-        GiveUntilTaken(tool_->window(), [] { PressKey(VK_SPACE); }, taken);
+        GiveUntilTaken(tool_->window(), "space on the confirm button", [] { PressKey(VK_SPACE); }, taken);
     } else {
         ClickUntil(button, taken);
     }

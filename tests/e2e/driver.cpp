@@ -1,9 +1,10 @@
 // The end-to-end driver: plain Win32 calls from a separate process.
 #include "tests/e2e/driver.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/app_state.h"
 #include "tests/e2e/this_machine.h"
@@ -384,7 +385,7 @@ void DismissMessageBox(HWND box) {
     // the box in front and its button under the point: click once it is so.
     // The box takes each click, so a repeat cannot reach the window below.
     GiveUntilTaken(
-        box,
+        box, "click on the box's OK",
         [&] {
             WaitUntil(
                 [&] {
@@ -452,8 +453,26 @@ void ClickCentre(HWND window) {
     SendInput(3, inputs, sizeof(INPUT));
 }
 
-bool GiveUntilTaken(HWND window, const std::function<void()>& input, const std::function<bool()>& taken) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+namespace {
+
+int pressesGiven = 0;
+int pressesGivenAgain = 0;
+
+}  // namespace
+
+bool GiveUntilTaken(HWND window, const std::string& what, const std::function<void()>& input,
+                    const std::function<bool()>& taken) {
+    constexpr int kTries = 3;
+    ++pressesGiven;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt > 0) {
+            // One line per repeat, so that a run's log shows how often Wine lost a press.
+            ++pressesGivenAgain;
+            const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf(stderr, "e2e: given again, try %d of %d: %s (%s.%s)\n", attempt + 1, kTries, what.c_str(),
+                         test ? test->test_suite_name() : "-", test ? test->name() : "-");
+            std::fflush(stderr);
+        }
         input();
         if (WaitUntil(taken, 3000)) return true;
         // A thread that answers has taken the input queued before, or lost it.
@@ -469,12 +488,18 @@ bool ClickUntil(HWND control, const std::function<bool()>& taken) {
     GetWindowRect(control, &r);
     const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     return GiveUntilTaken(
-        GetAncestor(control, GA_ROOT),
+        GetAncestor(control, GA_ROOT), "click on control " + std::to_string(GetDlgCtrlID(control)),
         [&] {
             WaitUntil([&] { return WindowFromPoint(centre) == control; }, 3000);
             ClickCentre(control);
         },
         taken);
+}
+
+void ReportPressesGivenAgain() {
+    if (pressesGiven > 0) {
+        std::fprintf(stderr, "e2e: presses given until taken: %d, given again: %d\n", pressesGiven, pressesGivenAgain);
+    }
 }
 
 }  // namespace sorelune::e2e

@@ -118,11 +118,15 @@ void TypeText(const std::wstring& text);
 void ClickCentre(HWND window);
 // Gives `input` to the tool's `window` until `taken` holds, up to three
 // times; whether it holds at last. Under Wine an input is now and then lost
-// (about one in a hundred). It is given again only once the window's thread
+// (a box just up, most often). It is given again only once the window's thread
 // has answered a message since and `taken` still does not hold, so an input
-// that is merely slow is not taken twice.
-bool GiveUntilTaken(HWND window, const std::function<void()>& input, const std::function<bool()>& taken);
+// that is merely slow is not taken twice. Each repeat is logged to stderr
+// with `what` and the try ("e2e: given again, try 2 of 3: ...").
+bool GiveUntilTaken(HWND window, const std::string& what, const std::function<void()>& input,
+                    const std::function<bool()>& taken);
 // Clicks a control of the tool's until `taken` holds (see GiveUntilTaken).
 bool ClickUntil(HWND control, const std::function<bool()>& taken);
+// How many presses GiveUntilTaken gave and how many of them again, to stderr.
+void ReportPressesGivenAgain();
 
 }  // namespace sorelune::e2e

@@ -2,10 +2,13 @@
 // test, fixture or GoogleTest's own start.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/driver.h"
 #include "tests/e2e/this_machine.h"
 
 int main(int argc, char** argv) {
     if (const int refused = sorelune::e2e::RefuseUnlessMayTouch()) return refused;
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    sorelune::e2e::ReportPressesGivenAgain();
+    return result;
 }

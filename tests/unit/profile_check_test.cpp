@@ -1,5 +1,5 @@
 // Telling whether a staged INI file kept what its original held.
-#include "settings_store/profile_check.h"
+#include "file_commit/profile_check.h"
 
 #include <gtest/gtest.h>
 

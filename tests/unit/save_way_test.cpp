@@ -1,5 +1,5 @@
 // The rules that pick how a checked copy takes its original's place.
-#include "settings_store/save_way.h"
+#include "file_commit/save_way.h"
 
 #include <gtest/gtest.h>
 

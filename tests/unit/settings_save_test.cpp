@@ -9,8 +9,10 @@
 
 #include "app/code_page.h"
 #include "app/unique_handle.h"
-#include "settings_store/journal.h"
-#include "settings_store/save_turn.h"
+#include "file_commit/journal_format.h"
+#include "file_commit/leftovers.h"
+#include "file_commit/recovery.h"
+#include "file_commit/save_turn.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
 
@@ -208,7 +210,7 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
         folder.Write("corvanta.ini", c.corvantaNow);
         ASSERT_TRUE(WriteFileBytes(journal, c.journal));
         folder.Write("settings.ini.sorelune-4294967292.tmp", "a copy it left");
-        RecoverAndTidy(store, Widen(folder.path()));
+        RecoverAndTidy(store.Files(), Widen(folder.path()));
         EXPECT_EQ(Bytes("settings.ini"), c.settingsAfter);
         EXPECT_EQ(Bytes("corvanta.ini"), c.corvantaAfter);
         EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));

@@ -1,12 +1,11 @@
-// The journal's encoding, and the recovery's rules.
-#include "settings_store/journal_format.h"
+// The journal's encoding and its names.
+#include "file_commit/journal_format.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 
-#include "settings_store/profile_check.h"
-#include "settings_store/setting_keys.h"
+#include "file_commit/profile_check.h"
 
 namespace sorelune {
 
@@ -58,21 +57,6 @@ private:
     bool ok_ = true;
 };
 
-bool IsIniFile(const std::string& name) {
-    return std::any_of(std::begin(kIniFiles), std::end(kIniFiles), [&](const char* file) { return name == file; });
-}
-
-// `head`'s first bytes, then from some point on what `rest` holds there.
-bool IsSplice(const std::string& head, const std::string& rest, const std::string& file) {
-    const std::string extended = rest.size() < head.size() ? rest + head.substr(rest.size()) : rest;
-    if (file.size() < rest.size() || file.size() > extended.size()) return false;
-    std::size_t common = 0;  // how far `file` starts as `head`
-    while (common < file.size() && common < head.size() && file[common] == head[common]) ++common;
-    std::size_t split = file.size();  // from where on `file` is what `extended` holds
-    while (split > 0 && file[split - 1] == extended[split - 1]) --split;
-    return split <= common;
-}
-
 }  // namespace
 
 std::uint32_t Crc32(const std::string& bytes) {
@@ -105,7 +89,8 @@ std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
     return out;
 }
 
-std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes) {
+std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
+                                                       const std::vector<std::string>& files) {
     if (bytes.size() < sizeof(kMagic) + 4 + kTrailer || bytes.compare(0, sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) {
         return std::nullopt;
     }
@@ -117,7 +102,7 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes)
     Reader reader(bytes, body);
     (void)reader.Number(sizeof(kMagic));  // checked above
     const std::uint64_t count = reader.Number(4);
-    if (count > std::size(kIniFiles)) return std::nullopt;
+    if (count > files.size()) return std::nullopt;
     std::vector<JournalEntry> entries;
     for (std::uint64_t i = 0; i < count && reader.ok(); ++i) {
         JournalEntry entry;
@@ -126,7 +111,8 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes)
         const std::uint64_t way = reader.Number(1);
         entry.before = reader.Text();
         entry.after = reader.Text();
-        if (!reader.ok() || !IsIniFile(entry.file) || existed > 1 || way > 1) return std::nullopt;
+        const bool known = std::find(files.begin(), files.end(), entry.file) != files.end();
+        if (!reader.ok() || !known || existed > 1 || way > 1) return std::nullopt;
         for (const JournalEntry& earlier : entries) {
             if (earlier.file == entry.file) return std::nullopt;
         }
@@ -163,25 +149,6 @@ DWORD JournalOwner(const std::wstring& name, bool* pending) {
     if (end == start || pid == 0 || pid > 0xFFFFFFFFull || !(isPending || SameName(rest, L".journal"))) return 0;
     if (pending) *pending = isPending;
     return static_cast<DWORD>(pid);
-}
-
-bool IsCutOffState(const std::string& before, const std::string& after, const std::string& file) {
-    return file == after || file == before || IsSplice(after, before, file) || IsSplice(before, after, file);
-}
-
-Recovery RecoveryOf(const JournalEntry& entry, const std::optional<std::string>& now) {
-    if (!now) return Recovery::Leave;  // removed since: nothing of the save's to undo
-    if (!entry.existed) return *now == entry.after ? Recovery::PutBack : Recovery::Leave;
-    if (*now == entry.before) return Recovery::Leave;
-    return IsCutOffState(entry.before, entry.after, *now) ? Recovery::PutBack : Recovery::Leave;
-}
-
-bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<std::optional<std::string>>& now) {
-    if (entries.size() != now.size()) return false;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!now[i] || *now[i] != entries[i].after) return false;
-    }
-    return true;
 }
 
 }  // namespace sorelune

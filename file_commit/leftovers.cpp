@@ -1,5 +1,5 @@
 // Finding and removing the staged copies of ended runs.
-#include "settings_store/leftovers.h"
+#include "file_commit/leftovers.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 
 #include "app/code_page.h"
 #include "process/main_program.h"
-#include "settings_store/file_bytes.h"
-#include "settings_store/save_way.h"
+#include "file_commit/file_bytes.h"
+#include "file_commit/save_way.h"
 
 namespace sorelune {
 

@@ -1,5 +1,4 @@
-// The save's rollback journal on the disk, and the recovery of saves that
-// were cut off (the tool ended by force, a power cut) in the middle.
+// The commit's rollback journal on the disk.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_store/journal_format.h"
-#include "settings_store/settings_store.h"
+#include "file_commit/journal_format.h"
 
 namespace sorelune {
 
@@ -40,16 +38,5 @@ private:
     std::wstring path_;
     bool kept_ = false;
 };
-
-// Recovers every save that a run of the tool left cut off: each journal in
-// `folders` whose process is no longer a running sorelune.exe. A file that
-// holds what a cut-off save can leave is put back to its bytes before the
-// save, then the journal goes; a file that holds anything else was changed
-// by another program since and is left as it is. Where every file already
-// holds what the save was to make of it, the save was whole and is kept.
-// A journal that is not whole (cut off while it was written) only goes.
-// Then the staged copies of ended runs go (see RemoveLeftovers). Run it
-// with the save's turn taken.
-void RecoverAndTidy(const SettingsStore& store, const std::wstring& tempFolder);
 
 }  // namespace sorelune

@@ -1,7 +1,7 @@
 // Opening a file shut to other writers, and the reader's private copy.
-#include "settings_store/held_read.h"
+#include "file_commit/held_read.h"
 
-#include "settings_store/file_bytes.h"
+#include "file_commit/file_bytes.h"
 
 namespace sorelune {
 

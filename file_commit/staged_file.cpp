@@ -1,17 +1,18 @@
 // A staged copy of one INI file: written through the platform's profile
 // writer, checked through its reader, then put in place of the original by
 // a rename or by writing the checked bytes over it.
-#include "settings_store/staged_file.h"
+#include "file_commit/staged_file.h"
 
-#include <cstring>
+#include <cassert>
 #include <optional>
 #include <utility>
 
 #include "app/code_page.h"
 #include "app/growing_read.h"
-#include "settings_store/file_bytes.h"
-#include "settings_store/file_facts.h"
-#include "settings_store/leftovers.h"
+#include "file_commit/file_bytes.h"
+#include "file_commit/file_facts.h"
+#include "file_commit/leftovers.h"
+#include "file_commit/profile_value.h"
 
 namespace sorelune {
 
@@ -49,12 +50,12 @@ std::vector<std::wstring> SectionsOf(const std::wstring& path, const std::string
 }
 
 // The entries the reader lists in each of the sections `names`. Most
-// sections are small and their buffers start so; that of [settings] may
-// hold a long value and starts at the file's size.
+// sections are small and their buffers start so; that of `settings`, the
+// one written, may hold a long value and starts at the file's size.
 std::vector<std::pair<std::wstring, std::vector<std::wstring>>> EntriesOf(const std::wstring& path,
                                                                           const std::string& bytes,
-                                                                          const std::vector<std::wstring>& names) {
-    const std::wstring settings = Widen(kSection);
+                                                                          const std::vector<std::wstring>& names,
+                                                                          const std::wstring& settings) {
     std::vector<std::pair<std::wstring, std::vector<std::wstring>>> entries;
     for (const std::wstring& name : names) {
         const std::size_t firstSize = SameName(name, settings) ? bytes.size() + 16 : 4096;
@@ -66,19 +67,22 @@ std::vector<std::pair<std::wstring, std::vector<std::wstring>>> EntriesOf(const 
 
 }  // namespace
 
-StagedFile::StagedFile(const SettingsStore& store, const char* file, bool virtualized, const std::wstring& tempFolder)
-    : file_(file),
-      originalAnsi_(store.PathOf(file)),
+StagedFile::StagedFile(const FileSet& set, const std::string& file, bool virtualized, const std::wstring& tempFolder)
+    : set_(set),
+      file_(file),
+      originalAnsi_(set.PathOf(file)),
       original_(Widen(originalAnsi_)),
-      beside_(Widen(store.PathOf(StagedNameOf(file).c_str()))),
-      temp_(tempFolder.empty() ? std::wstring() : tempFolder + Widen(StagedNameOf(file))),
-      pristinePath_(tempFolder.empty() ? std::wstring() : tempFolder + Widen(StagedNameOf(file, kBeforeKind))) {
+      beside_(Widen(set.PathOf(StagedNameOf(file.c_str())))),
+      temp_(tempFolder.empty() ? std::wstring() : tempFolder + Widen(StagedNameOf(file.c_str()))),
+      pristinePath_(tempFolder.empty() ? std::wstring()
+                                       : tempFolder + Widen(StagedNameOf(file.c_str(), kBeforeKind))) {
     facts_.virtualized = virtualized;
 }
 
 StagedFile::~StagedFile() {
     GiveBackRoom();
-    if (!(placed_ && way_ == PlaceWay::Rename)) RemoveCopy();
+    const bool renamedIn = (state_ == StagedState::Put || state_ == StagedState::PutBack) && way_ == PlaceWay::Rename;
+    if (!renamedIn) RemoveCopy();
 }
 
 void StagedFile::Open() {
@@ -93,171 +97,148 @@ void StagedFile::Open() {
     facts_.originalExists = true;
     facts_.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     attributes_ = attributes;
-    Hold();
-    if (failed_) return;
+    if (!Hold()) return;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(guard_.get(), &info)) return Fail(GetLastError());
     facts_.links = info.nNumberOfLinks;
 }
 
-void StagedFile::Stage(const SettingEdits& edits) {
-    if (failed_) return;
-    changed_ = false;
+void StagedFile::Stage(const WritesFor& writes) {
+    if (failed()) return;
     DWORD why = 0;
     before_.clear();
     if (facts_.originalExists && !ReadAllFrom(guard_.get(), &before_, &why)) return Fail(why);
-    if (way_ == PlaceWay::None) {
-        ChooseWayAndCopy();
-    } else if (!MakeCopy(staged_, &why)) {
-        return Fail(why);
-    }
-    if (failed_) return;
+    const bool copied = way_ == PlaceWay::None ? ChooseWayAndCopy(&why) : MakeCopy(staged_, &why);
+    if (!copied) return Fail(why);
     // What each key holds now, read from the very bytes the copy is made of.
     // Without a private copy the reader reads the original, as it can.
     if (facts_.originalExists) (void)pristine_.Make(pristinePath_, before_);
     const std::optional<std::string> narrowCopy =
         pristine_.made() ? NarrowExactly(pristine_.path()) : std::optional<std::string>();
-    const std::string& readerPath = narrowCopy ? *narrowCopy : originalAnsi_;
+    const FileNow now(facts_.originalExists, before_, narrowCopy ? *narrowCopy : originalAnsi_, set_.section);
     written_.clear();
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        if (std::strcmp(kSettings[i].file, file_) != 0) continue;
-        const std::string now =
-            facts_.originalExists ? SettingsStore::ReadSettingAt(readerPath, kSettings[i].key) : std::string();
-        const std::optional<std::string> value = ValueToWrite(edits[i], now);
-        if (!value) continue;  // only another program changed it: it keeps what it holds now
-        if (!SettingsStore::WriteSettingAt(staged_, kSettings[i].key, *value, &why)) return Fail(why);
-        written_.push_back({Widen(kSettings[i].key), Widen(*value)});
+    for (const ProfileWrite& write : writes(file_, now)) {
+        if (!WriteProfileValue(staged_, set_.section.c_str(), write.key.c_str(), write.value, &why)) return Fail(why);
+        written_.push_back({Widen(write.key), Widen(write.value)});
     }
-    Check();
+    if (!Check(&why)) return Fail(why);
+    MoveTo(StagedState::Staged);
 }
 
 void StagedFile::Reserve() {
-    if (failed_ || !facts_.originalExists) return;
+    if (failed()) return;
+    if (!facts_.originalExists) return MoveTo(StagedState::Reserved);
     std::string now;
     DWORD why = 0;
     if (!ReadAllFrom(guard_.get(), &now, &why)) return Fail(why);
-    if (now != before_) {
-        changed_ = true;
-        return;
+    if (now != before_) return MoveTo(StagedState::Stale);
+    if (Extends() && !(WriteAllAt(guard_.get(), before_.size(), checked_.data() + before_.size(),
+                                  checked_.size() - before_.size(), &why) &&
+                       Flush(guard_.get(), &why))) {
+        DWORD ignored = 0;
+        const bool givenBack = CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored);
+        return Fail(why, givenBack ? StagedState::Failed : StagedState::Damaged);
     }
-    if (way_ != PlaceWay::InPlace || checked_.size() <= before_.size()) return;
-    extended_ = true;
-    if (!WriteAllAt(guard_.get(), before_.size(), checked_.data() + before_.size(), checked_.size() - before_.size(),
-                    &why) ||
-        !Flush(guard_.get(), &why)) {
-        GiveBackRoom();
-        Fail(why);
-    }
+    MoveTo(StagedState::Reserved);
 }
 
 void StagedFile::GiveBackRoom() {
-    DWORD ignored = 0;
-    if (extended_ && guard_ && CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored)) {
-        extended_ = false;
+    if (state_ != StagedState::Reserved) return;
+    DWORD why = 0;
+    if (Extends() && !(CutAt(guard_.get(), before_.size(), &why) && Flush(guard_.get(), &why))) {
+        return Fail(why, StagedState::Damaged);
     }
+    MoveTo(StagedState::Staged);
 }
 
-void StagedFile::FailAsChanged() {
-    changedMeanwhile_ = true;
-    Fail(0);
+void StagedFile::GiveUpAsChanged() {
+    if (state_ == StagedState::Stale) MoveTo(StagedState::Overtaken);
 }
 
 JournalEntry StagedFile::Entry() const { return {file_, facts_.originalExists, way_, before_, checked_}; }
 
-void StagedFile::PutInPlace(const SettingEdits& edits, const PutHooks& hooks) {
-    if (failed_) return;
-    if (way_ == PlaceWay::Rename) {
-        guard_.reset();  // a file held open cannot be renamed over
-        // One rename, atomic on the same volume. The copy already has the
-        // original's access and attributes; a file that did not exist is
-        // moved in, never over one made meanwhile.
-        const DWORD flags = MOVEFILE_WRITE_THROUGH | (facts_.originalExists ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) {
-            placed_ = true;
-            return;
-        }
-        const DWORD why = GetLastError();
-        if (!facts_.originalExists) return Fail(why);
-        // Another program has it open, or opened it in that moment: write it
-        // in place, from what it holds now, so that nothing it wrote is lost.
-        way_ = PlaceWay::InPlace;
-        Hold();
-        Stage(edits);
-        DWORD journaled = 0;
-        if (!failed_ && hooks.restaged && !hooks.restaged(&journaled)) return Fail(journaled);
-        Reserve();
-        if (changed_) FailAsChanged();
-        if (failed_) return;
-    }
+void StagedFile::PutByRename() {
+    if (failed()) return;
+    assert(way_ == PlaceWay::Rename);
+    guard_.reset();  // a file held open cannot be renamed over
+    // One rename, atomic on the same volume. The copy already has the
+    // original's access and attributes; a file that did not exist is
+    // moved in, never over one made meanwhile.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (facts_.originalExists ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) return MoveTo(StagedState::Put);
+    const DWORD why = GetLastError();
+    if (!facts_.originalExists) return Fail(why);
+    // Another program has it open, or opened it in that moment: it is
+    // written in place, from what it holds then, so that nothing it wrote
+    // is lost.
+    way_ = PlaceWay::InPlace;
+    MoveTo(StagedState::Opened);
+    (void)Hold();  // failed, where it cannot be held again
+}
+
+void StagedFile::WriteOver(const AfterPiece& afterPiece) {
+    if (failed()) return;
+    assert(way_ == PlaceWay::InPlace);
     // Over the room Reserve took: no write here needs more of the disk.
     DWORD why = 0;
-    bool written = WriteWhole(guard_.get(), checked_, &why, hooks.afterPiece);
+    bool written = WriteWhole(guard_.get(), checked_, &why, afterPiece);
     std::string back;
     if (written && !ReadAllFrom(guard_.get(), &back, &why)) written = false;
     if (written && back != checked_) {
         written = false;
         why = 0;  // read back whole, but not as written: the system said nothing
     }
-    extended_ = false;
-    placed_ = true;
-    if (!written) {
-        PutBack();
-        Fail(why);
-    }
+    if (written) return MoveTo(StagedState::Put);
+    DWORD ignored = 0;
+    Fail(why, WriteWhole(guard_.get(), before_, &ignored) ? StagedState::Failed : StagedState::Damaged);
 }
 
 void StagedFile::PutBack() {
-    if (!placed_) return;
+    if (state_ != StagedState::Put) return;
     DWORD why = 0;
     if (way_ == PlaceWay::InPlace) {
-        if (!WriteWhole(guard_.get(), before_, &why)) {
-            damaged_ = true;
-            Fail(why);
-        }
-        return;
-    }
-    if (!facts_.originalExists) {
-        if (!DeleteFileW(original_.c_str())) {
-            damaged_ = true;
-            Fail(GetLastError());
-        }
-        return;
-    }
-    // Renamed: a fresh copy of the original's bytes is renamed back.
-    placed_ = false;
-    if (!MakeCopy(beside_, &why) ||
-        !MoveFileExW(beside_.c_str(), original_.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
+        if (!WriteWhole(guard_.get(), before_, &why)) return Fail(why, StagedState::Damaged);
+    } else if (!facts_.originalExists) {
+        if (!DeleteFileW(original_.c_str())) return Fail(GetLastError(), StagedState::Damaged);
+    } else if (!MakeCopy(beside_, &why) ||
+               !MoveFileExW(beside_.c_str(), original_.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
+        // Renamed: a fresh copy of the original's bytes is renamed back.
         if (why == 0) why = GetLastError();
-        damaged_ = true;
-        return Fail(why);
+        return Fail(why, StagedState::Damaged);
     }
-    placed_ = true;
+    MoveTo(StagedState::PutBack);
 }
 
-void StagedFile::Fail(DWORD why) {
-    failed_ = true;
+void StagedFile::Fail(DWORD why, StagedState as) {
+    if (failed()) return;
     error_ = why;
+    MoveTo(as);
 }
 
-void StagedFile::Hold() {
-    if (guard_) return;
+void StagedFile::MoveTo(StagedState to) {
+    assert(MayMove(state_, to) && "a staged file made a move its state does not allow");
+    state_ = to;
+}
+
+bool StagedFile::Hold() {
+    if (guard_) return true;
     DWORD why = 0;
     guard_ = OpenShutToWriters(original_, GENERIC_READ | GENERIC_WRITE, kHoldPatienceMs, &why);
     if (!guard_) Fail(why);
+    return !failed();
 }
 
-void StagedFile::ChooseWayAndCopy() {
-    DWORD why = ERROR_ACCESS_DENIED;
-    if (RenameMayServe(facts_) && MakeCopy(beside_, &why)) {
+bool StagedFile::ChooseWayAndCopy(DWORD* error) {
+    *error = ERROR_ACCESS_DENIED;
+    if (RenameMayServe(facts_) && MakeCopy(beside_, error)) {
         facts_.copyBeside = true;
         facts_.sameAccess = facts_.originalExists && SameAccess(AccessOf(original_), AccessOf(beside_));
     }
     way_ = ChooseWay(facts_);
-    if (way_ == PlaceWay::None) return Fail(why);
-    if (facts_.copyBeside) return;
+    if (way_ == PlaceWay::None) return false;
+    if (facts_.copyBeside) return true;
     RemoveCopy();  // a copy beside that was begun and could not be finished
-    if (temp_.empty()) return Fail(why);
-    if (!MakeCopy(temp_, &why)) Fail(why);
+    return !temp_.empty() && MakeCopy(temp_, error);
 }
 
 bool StagedFile::MakeCopy(const std::wstring& path, DWORD* error) {
@@ -277,14 +258,16 @@ std::wstring StagedFile::ReaderPathOfBefore() const {
     return pristine_.made() ? pristine_.path() : original_;  // made only of an original that exists
 }
 
-void StagedFile::Check() {
+bool StagedFile::Check(DWORD* error) {
     {
         UniqueHandle file(CreateFileW(staged_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file || !FlushFileBuffers(file.get())) return Fail(GetLastError());
+        if (!file || !FlushFileBuffers(file.get())) {
+            *error = GetLastError();
+            return false;
+        }
     }
-    DWORD why = 0;
-    if (!ReadAll(staged_, &checked_, &why)) return Fail(why);
+    if (!ReadAll(staged_, &checked_, error)) return false;
     const std::string& before = before_;
     const std::string& after = checked_;
 
@@ -294,28 +277,29 @@ void StagedFile::Check() {
     // The reader sees the original's bytes as read in a file of their own:
     // the original itself is held, and another program's reader may not
     // share that.
+    *error = 0;
     const std::wstring beforePath = ReaderPathOfBefore();
     const std::wstring beforeText = DecodeProfileText(before);
     const std::wstring afterText = DecodeProfileText(after);
-    if (!EndsWhole(beforeText, afterText)) return Fail(0);
+    if (!EndsWhole(beforeText, afterText)) return false;
     // The reader passes over the whole file for each section it is asked
-    // for: where only [settings] differs line for line, it is the only one
-    // to read. Otherwise every section is.
-    const std::wstring section = Widen(kSection);  // lower case, as DistinctSections folds names
+    // for: where only the written section differs line for line, it is the
+    // only one to read. Otherwise every section is.
+    const std::wstring section = Widen(set_.section);  // lower case, as DistinctSections folds names
     std::vector<std::wstring> names = {section};
     const std::vector<std::wstring> beforeLines = ProfileLines(beforeText);
     const std::vector<std::wstring> afterLines = ProfileLines(afterText);
     if (!DiffersOnlyInSection(beforeLines, afterLines, section)) {
         const std::vector<std::wstring> sections = SectionsOf(staged_, after);
-        if (!KeepsTheSections(SectionsOf(beforePath, before), sections, section)) return Fail(0);
+        if (!KeepsTheSections(SectionsOf(beforePath, before), sections, section)) return false;
         names = DistinctSections(sections);
     }
     ProfileView original, copy;
-    original.entries = EntriesOf(beforePath, before, names);
-    copy.entries = EntriesOf(staged_, after, names);
+    original.entries = EntriesOf(beforePath, before, names, section);
+    copy.entries = EntriesOf(staged_, after, names, section);
     original.comments = CommentLines(beforeLines);
     copy.comments = CommentLines(afterLines);
-    if (!KeepsTheEntries(original, copy, section, written_)) return Fail(0);
+    return KeepsTheEntries(original, copy, section, written_);
 }
 
 }  // namespace sorelune

@@ -1,15 +1,17 @@
-// Writing the journal, and putting back what a cut-off save changed.
-#include "settings_store/journal.h"
+// Putting back what a cut-off commit changed, and removing what it left.
+#include "file_commit/recovery.h"
 
 #include <optional>
+#include <vector>
 
 #include "app/code_page.h"
 #include "app/unique_handle.h"
+#include "file_commit/file_bytes.h"
+#include "file_commit/held_read.h"
+#include "file_commit/journal_format.h"
+#include "file_commit/leftovers.h"
+#include "file_commit/recovery_rules.h"
 #include "process/main_program.h"
-#include "settings_store/file_bytes.h"
-#include "settings_store/held_read.h"
-#include "settings_store/leftovers.h"
-#include "settings_store/setting_keys.h"
 
 namespace sorelune {
 
@@ -63,11 +65,11 @@ bool HoldAndRead(const std::wstring& path, HeldFile* file) {
 }
 
 // Undoes one journal's save; true when nothing of it is left to undo.
-bool Recover(const SettingsStore& store, const std::vector<JournalEntry>& entries) {
+bool Recover(const FileSet& set, const std::vector<JournalEntry>& entries) {
     std::vector<HeldFile> files(entries.size());
     std::vector<std::optional<std::string>> now;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!HoldAndRead(Widen(store.PathOf(entries[i].file.c_str())), &files[i])) return false;
+        if (!HoldAndRead(Widen(set.PathOf(entries[i].file)), &files[i])) return false;
         now.push_back(files[i].now);
     }
     if (SaveWasWhole(entries, now)) return true;
@@ -77,7 +79,7 @@ bool Recover(const SettingsStore& store, const std::vector<JournalEntry>& entrie
         DWORD why = 0;
         if (!entries[i].existed) {
             files[i].hold.reset();
-            if (!DeleteFileW(Widen(store.PathOf(entries[i].file.c_str())).c_str())) undone = false;
+            if (!DeleteFileW(Widen(set.PathOf(entries[i].file)).c_str())) undone = false;
         } else if (!WriteWhole(files[i].hold.get(), entries[i].before, &why)) {
             undone = false;
         }
@@ -87,47 +89,8 @@ bool Recover(const SettingsStore& store, const std::vector<JournalEntry>& entrie
 
 }  // namespace
 
-Journal::Journal(std::wstring besideFolder, std::wstring tempFolder)
-    : folders_{std::move(besideFolder), std::move(tempFolder)} {}
-
-Journal::~Journal() {
-    if (!path_.empty() && !kept_) RemoveFile(path_);
-}
-
-bool Journal::Write(const std::vector<JournalEntry>& entries, DWORD* error) {
-    const std::string bytes = EncodeJournal(entries);
-    if (!folder_.empty()) return WriteIn(folder_, bytes, error);  // written again where it is
-    for (const std::wstring& folder : folders_) {
-        if (!folder.empty() && WriteIn(folder, bytes, error)) return true;
-    }
-    return false;
-}
-
-bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWORD* error) {
-    const std::wstring pending = folder + JournalNameOf(GetCurrentProcessId(), true);
-    const std::wstring path = folder + JournalNameOf(GetCurrentProcessId());
-    bool written = false;
-    {
-        UniqueHandle file(CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-        if (!file) {
-            *error = GetLastError();
-            return false;
-        }
-        written = WriteAllAt(file.get(), 0, bytes.data(), bytes.size(), error) && Flush(file.get(), error);
-    }
-    if (written && MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        folder_ = folder;
-        path_ = path;
-        return true;
-    }
-    if (written) *error = GetLastError();
-    RemoveFile(pending);
-    return false;
-}
-
-void RecoverAndTidy(const SettingsStore& store, const std::wstring& tempFolder) {
-    const std::wstring folder = Widen(store.PathOf(""));
+void RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder) {
+    const std::wstring folder = Widen(set.folder);
     for (const std::wstring& where : {folder, tempFolder}) {
         for (const auto& [path, pending] : JournalsOfEndedRuns(where)) {
             std::string bytes;
@@ -137,16 +100,16 @@ void RecoverAndTidy(const SettingsStore& store, const std::wstring& tempFolder) 
                 continue;
             }
             if (!ReadAll(path, &bytes, &why)) continue;  // for the next recovery
-            const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes);
+            const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes, set.files);
             // Not whole: cut off while it was written, before any original changed.
-            if (!entries || Recover(store, *entries)) RemoveFile(path);
+            if (!entries || Recover(set, *entries)) RemoveFile(path);
         }
     }
     // After the journals: the copies of ended runs are no longer the only
     // record of what their files held.
-    for (const char* file : kIniFiles) {
-        RemoveLeftovers(folder, file);
-        RemoveLeftovers(tempFolder, file);
+    for (const std::string& file : set.files) {
+        RemoveLeftovers(folder, file.c_str());
+        RemoveLeftovers(tempFolder, file.c_str());
     }
 }
 

@@ -1,5 +1,5 @@
 // Comparing what the reader shows in an original INI file and its staged copy.
-#include "settings_store/profile_check.h"
+#include "file_commit/profile_check.h"
 
 #include <windows.h>
 

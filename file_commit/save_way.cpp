@@ -1,7 +1,7 @@
 // The rules that pick how a checked copy takes its original's place.
-#include "settings_store/save_way.h"
+#include "file_commit/save_way.h"
 
-#include "settings_store/profile_check.h"
+#include "file_commit/profile_check.h"
 
 namespace sorelune {
 

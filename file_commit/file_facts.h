@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings_store/save_way.h"
+#include "file_commit/save_way.h"
 
 namespace sorelune {
 

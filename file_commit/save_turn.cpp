@@ -1,5 +1,5 @@
 // The save's turn, a named mutex of the logon session's.
-#include "settings_store/save_turn.h"
+#include "file_commit/save_turn.h"
 
 namespace sorelune {
 

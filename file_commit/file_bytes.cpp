@@ -1,5 +1,5 @@
 // Whole-file reads and writes on the platform's file calls.
-#include "settings_store/file_bytes.h"
+#include "file_commit/file_bytes.h"
 
 #include <algorithm>
 #include <cstdint>

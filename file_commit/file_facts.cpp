@@ -1,5 +1,5 @@
 // Owners, DACLs, the token's virtualization and the temporary folder, on the platform's calls.
-#include "settings_store/file_facts.h"
+#include "file_commit/file_facts.h"
 
 #include <windows.h>
 

@@ -1,0 +1,139 @@
+// The commit's flow: the turn, every file staged and checked, the journal,
+// the room taken, then each put in place, or those before put back.
+#include "file_commit/commit.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/code_page.h"
+#include "file_commit/file_facts.h"
+#include "file_commit/held_read.h"
+#include "file_commit/journal.h"
+#include "file_commit/profile_value.h"
+#include "file_commit/recovery.h"
+#include "file_commit/save_turn.h"
+#include "file_commit/staged_file.h"
+
+namespace sorelune {
+
+namespace {
+
+// How long another program's changes to a held file are waited out.
+constexpr DWORD kChangesPatienceMs = 1000;
+
+using Files = std::vector<std::unique_ptr<StagedFile>>;
+
+bool AnyIs(const Files& files, StagedState state) {
+    return std::any_of(files.begin(), files.end(), [&](const auto& f) { return f->state() == state; });
+}
+
+}  // namespace
+
+std::string FileNow::Read(const char* key) const {
+    return exists_ ? ReadProfileValue(readerPath_, section_.c_str(), key) : std::string();
+}
+
+std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writes, const SaveObserver& observe) {
+    std::vector<CommitRefusal> refused;
+    const SaveTurn turn(kSaveTurnPatienceMs);
+    if (!turn.taken()) {
+        for (const std::string& file : set.files) refused.push_back({file, false, true, 0});
+        return refused;
+    }
+    const bool virtualized = IsVirtualized();
+    const std::wstring temp = TempFolder();
+    RecoverAndTidy(set, temp);
+    // Declared before the files, so that it goes after them: their room given back first.
+    Journal journal(Widen(set.folder), temp);
+    Files files;
+    for (const std::string& file : set.files) files.push_back(std::make_unique<StagedFile>(set, file, virtualized, temp));
+    const auto tell = [&](SavePoint point, const char* file) {
+        if (observe) observe(point, file);
+    };
+    const auto note = [&] {
+        for (const auto& file : files) {
+            const bool noted = std::any_of(refused.begin(), refused.end(),
+                                           [&](const CommitRefusal& r) { return r.file == file->file(); });
+            if (file->failed() && !noted) {
+                refused.push_back({file->file(), file->state() == StagedState::Overtaken, false, file->error()});
+            }
+        }
+        return refused.empty();
+    };
+    // The journal as the files now stand, on the disk before they change.
+    const auto journalNow = [&](DWORD* error) {
+        std::vector<JournalEntry> entries;
+        for (const auto& file : files) entries.push_back(file->Entry());
+        if (!journal.Write(entries, error)) return false;
+        tell(SavePoint::JournalWritten, nullptr);
+        return true;
+    };
+    const auto writeJournal = [&] {
+        DWORD why = 0;
+        if (journalNow(&why)) return true;
+        for (const std::string& file : set.files) refused.push_back({file, false, false, why});
+        return false;
+    };
+    // A commit that ends without every file in place: the room goes back,
+    // and the journal stays only where an original could not be made as it was.
+    const auto giveUp = [&] {
+        for (auto& file : files) file->GiveBackRoom();
+        if (AnyIs(files, StagedState::Damaged)) journal.Keep();
+        note();
+        return refused;
+    };
+
+    for (auto& file : files) {
+        file->Open();
+        file->Stage(writes);
+    }
+    if (!note() || !writeJournal()) return refused;
+
+    // Held as they are, the originals change only where a program ignores
+    // that; then a file is staged again from what it holds, for a while.
+    const Deadline deadline(kChangesPatienceMs);
+    for (;;) {
+        for (auto& file : files) file->Reserve();
+        if (!note()) return giveUp();
+        if (!AnyIs(files, StagedState::Stale)) break;
+        for (auto& file : files) file->GiveBackRoom();
+        for (auto& file : files) {
+            if (file->state() != StagedState::Stale) continue;
+            if (deadline.Passed()) {
+                file->GiveUpAsChanged();
+            } else {
+                file->Stage(writes);
+            }
+        }
+        if (!note() || !writeJournal()) return giveUp();
+    }
+
+    // Every copy holds, the room is taken and the journal is on the disk:
+    // only now does an original change.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        StagedFile& file = *files[i];
+        const char* name = file.file().c_str();
+        tell(SavePoint::BeforePutting, name);
+        if (file.way() == PlaceWay::Rename) file.PutByRename();
+        if (file.state() == StagedState::Opened) {
+            // The rename was refused: staged again from what it holds now,
+            // and journaled so, before it is written in place.
+            file.Stage(writes);
+            DWORD journaled = 0;
+            if (!file.failed() && !journalNow(&journaled)) file.Fail(journaled);
+            file.Reserve();
+            file.GiveUpAsChanged();
+        }
+        if (file.state() == StagedState::Reserved) file.WriteOver([&] { tell(SavePoint::PiecePut, name); });
+        if (!file.failed()) {
+            tell(SavePoint::Put, name);
+            continue;
+        }
+        for (std::size_t j = 0; j < i; ++j) files[j]->PutBack();
+        return giveUp();
+    }
+    tell(SavePoint::BothPut, nullptr);
+    return refused;  // the journal goes: that is the commit
+}
+
+}  // namespace sorelune

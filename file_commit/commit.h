@@ -1,0 +1,129 @@
+// Changing a set of INI files together: each saved whole, or none changed.
+//
+// This room knows INI files and the platform's profile functions, and
+// nothing of what the keys in them mean: it is handed, for each file, the
+// keys to write into it, and it makes them take effect in every file or in
+// none. What the values are is decided above it.
+//
+// How a commit goes (CommitFiles): the turn is taken; saves that a run left
+// cut off are recovered; each file is held, copied, written through the
+// profile writer and checked through the reader; the journal is written;
+// the room is taken; then each file is put in place, and should one fail,
+// those before it are put back. The rules that make this safe:
+//
+// 1. Nothing of an original changes before a journal that can undo it is on
+//    the disk. The journal (Journal::Write) is written to a file of its
+//    own, flushed and renamed into place, so a journal that is there is
+//    whole; CommitFiles writes it after both files are checked and before
+//    Reserve, and again after a file is staged anew (a refused rename)
+//    before that file changes.
+// 2. The room is taken before the first byte. Reserve makes each original
+//    that is written over in place as long as its new content (the first
+//    change of an original, rule 1 before it) and checks that neither
+//    changed since it was staged, for both files before either is put;
+//    so a full disk shows while both originals still hold their bytes,
+//    and writing over them needs no more of the disk.
+// 3. The journal goes only when no file is left in between: every file in
+//    place and flushed (the rename with MOVEFILE_WRITE_THROUGH, the
+//    in-place write by WriteWhole), which is the commit; or every file as
+//    it was, its room given back (StagedFile::GiveBackRoom) and those put
+//    in place put back (StagedFile::PutBack). Where a file could not be
+//    made as it was (StagedState::Damaged), the journal stays
+//    (Journal::Keep) for the next start or commit to recover from.
+// 4. Recovery (RecoverAndTidy, on the rules of recovery_rules.h) acts only
+//    on journals whose process no longer runs the tool. A file in a state
+//    that the cut-off commit can leave (IsCutOffState) is put back to its
+//    bytes before it, or removed where the commit made it; a file holding
+//    anything else was written by another program since and is left; where
+//    every file holds the commit's new bytes, only the journal goes. A
+//    journal that is not whole never writes over a file: it only goes.
+// 5. Each original is held from StagedFile::Open until it is put in place
+//    (released just before a rename) or the commit ends: opened sharing
+//    reading only (OpenShutToWriters), so no other program writes it while
+//    every program can still read it; a writer is waited out for about a
+//    second. Recovery holds each file the same way while it reads and puts
+//    it back. The turn (SaveTurn), one commit at a time in a logon
+//    session, is held for the whole commit, recovery included.
+// 6. A file goes in by rename only where that loses nothing of it
+//    (ChooseWay: one name, no link, not virtualized, a copy beside it that
+//    already has its owner and DACL); a rename that another program's open
+//    refuses falls back to the in-place way, staged again from what the
+//    file holds then. Everywhere else the checked bytes are written over
+//    the original in place, the copy living in the temporary folder.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorelune {
+
+// The files a commit changes together: each a name in `folder` (with its
+// closing backslash), all written in one section, named in lower case.
+struct FileSet {
+    std::string folder;
+    std::vector<std::string> files;  // in the order they are staged and put in place
+    std::string section;
+
+    std::string PathOf(const std::string& file) const { return folder + file; }
+};
+
+// A key and the value to write under it, in the set's section.
+struct ProfileWrite {
+    std::string key;
+    std::string value;
+};
+
+// What a file holds at the moment its copy is made from it.
+class FileNow {
+public:
+    FileNow(bool exists, const std::string& bytes, std::string readerPath, const std::string& section)
+        : exists_(exists), bytes_(bytes), readerPath_(std::move(readerPath)), section_(section) {}
+
+    bool exists() const { return exists_; }
+    const std::string& bytes() const { return bytes_; }  // empty where there is no file
+    // The value of `key` in exactly those bytes, through the platform's
+    // reader; empty where there is no file.
+    std::string Read(const char* key) const;
+
+private:
+    bool exists_;
+    const std::string& bytes_;
+    std::string readerPath_;
+    const std::string& section_;
+};
+
+// The keys to write into `file`'s copy, given what the file holds now, in
+// the order they are written. Asked again whenever the file is staged again.
+using WritesFor = std::function<std::vector<ProfileWrite>(const std::string& file, const FileNow& now)>;
+
+// The points a commit passes, for a test to act at (lock a file, end the
+// process): what happens then is what putting back, and the journal, are for.
+enum class SavePoint {
+    JournalWritten,  // the journal is on the disk; no original has changed since it was
+    BeforePutting,   // `file` is about to be put in place
+    PiecePut,        // a piece of `file` was written over it in place, and more follows
+    Put,             // `file` is in place
+    BothPut,         // every file is in place; the journal is still there
+};
+using SaveObserver = std::function<void(SavePoint point, const char* file)>;
+
+// A file that could not be committed, and why.
+struct CommitRefusal {
+    std::string file;
+    bool changedMeanwhile = false;  // another program kept changing it while the commit went on
+    bool otherSave = false;         // another commit went on for longer than this one waits
+    // What the system said went wrong, or 0 when it said nothing (a staged
+    // copy that did not read back as written: a short write looks so).
+    DWORD error = 0;
+};
+
+// Every file of `set` holds what `writes` asks of it, with everything else
+// it held kept, or none changed (rules above). Empty when all are in place;
+// else each refused file once, in the order first met.
+std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writes,
+                                       const SaveObserver& observe = nullptr);
+
+}  // namespace sorelune

@@ -1,0 +1,40 @@
+// The platform's profile functions for one key.
+#include "file_commit/profile_value.h"
+
+#include "app/code_page.h"
+#include "app/growing_read.h"
+#include "file_commit/profile_text.h"
+
+namespace sorelune {
+
+std::string ReadProfileValue(const std::string& path, const char* section, const char* key) {
+    const char* trimmedPath = SkipLeadingBlanks(path.c_str());
+    const char* trimmedSection = SkipLeadingBlanks(section);
+    const char* trimmedKey = SkipLeadingBlanks(key);
+    if (!*trimmedPath || !*trimmedSection || !*trimmedKey) return std::string();
+
+    // Read whole: a value cut here would be written back cut on the next save.
+    return ReadWithGrowingBuffer(
+        [&](char* buffer, std::size_t size) -> std::size_t {
+            return GetPrivateProfileStringA(trimmedSection, trimmedKey, "", buffer, static_cast<DWORD>(size),
+                                            trimmedPath);
+        },
+        kFirstValueBuffer);
+}
+
+bool WriteProfileValue(const std::wstring& path, const char* section, const char* key, const std::string& value,
+                       DWORD* error) {
+    // The ANSI writer silently cuts a value of 32,767 characters or more and
+    // still reports success; the wide one writes it whole, and into an ANSI
+    // file it writes ANSI again. Every value takes this one path.
+    const std::wstring wideSection = Widen(section);
+    const std::wstring wideKey = Widen(key);
+    const std::wstring wideValue = Widen(value);
+    SetLastError(ERROR_SUCCESS);  // a failure the writer gives no reason for shows none, not a stale one
+    const bool taken =
+        WritePrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideValue.c_str(), path.c_str()) != FALSE;
+    if (error) *error = taken ? ERROR_SUCCESS : GetLastError();
+    return taken;
+}
+
+}  // namespace sorelune

@@ -1,0 +1,23 @@
+// One key of an INI file through the platform's profile reader and writer,
+// the way both the stored settings and a staged copy are read and written.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace sorelune {
+
+// The whole value of `key` in `section` of the file at `path`, or empty
+// text for a missing file, section or key. Leading characters with codes 1
+// to 32 in the path, the section and the key are skipped, as the reader
+// does; one of them empty after that reads nothing.
+std::string ReadProfileValue(const std::string& path, const char* section, const char* key);
+
+// Replaces one key, creating file and section if needed; an empty value
+// keeps the key with nothing after '='. True when the platform took it;
+// else `error` gets the system's reason (0 when it gave none).
+bool WriteProfileValue(const std::wstring& path, const char* section, const char* key, const std::string& value,
+                       DWORD* error = nullptr);
+
+}  // namespace sorelune

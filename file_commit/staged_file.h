@@ -1,0 +1,120 @@
+// One INI file through a commit: held, staged, checked, put in place, and
+// put back should a later file fail.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/unique_handle.h"
+#include "file_commit/commit.h"
+#include "file_commit/file_bytes.h"
+#include "file_commit/held_read.h"
+#include "file_commit/journal_format.h"
+#include "file_commit/profile_check.h"
+#include "file_commit/save_way.h"
+#include "file_commit/staged_state.h"
+
+namespace sorelune {
+
+// From its first read to its being put in place, the original is held open
+// so that no other program writes it meanwhile; what it held then is what
+// the copy is made from and checked against. The copy is removed unless it
+// took the original's place, and space taken at the end of an original that
+// is not written is given back. Each move below says the states it takes
+// the file from and to (see StagedState); a file that has failed makes no
+// more moves.
+class StagedFile {
+public:
+    StagedFile(const FileSet& set, const std::string& file, bool virtualized, const std::wstring& tempFolder);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    const std::string& file() const { return file_; }
+    StagedState state() const { return state_; }
+    PlaceWay way() const { return way_; }
+    bool failed() const { return HasFailed(state_); }
+    DWORD error() const { return error_; }
+    // What the journal keeps of it.
+    JournalEntry Entry() const;
+
+    // Opened: what the platform tells of the original, and the original held.
+    void Open();
+
+    // Opened or Stale -> Staged: a copy of what the original holds now,
+    // with the keys `writes` asks for written into it, read back and checked.
+    void Stage(const WritesFor& writes);
+
+    // Staged -> Reserved, or Stale where the original changed since it was
+    // staged from; for one to be written over, the room for its longer
+    // content taken at its end, so that a full disk shows before any
+    // original changes.
+    void Reserve();
+
+    // Reserved -> Staged: gives back what Reserve took. Any other state stays.
+    void GiveBackRoom();
+
+    // Stale -> Overtaken: another program changed it for too long.
+    void GiveUpAsChanged();
+
+    // Reserved -> Put for the rename way; a rename that another program's
+    // open refuses takes the in-place way, back to Opened with the original
+    // held again, to be staged anew from what it holds now.
+    void PutByRename();
+
+    // Reserved -> Put for the in-place way: the checked bytes over the
+    // original. `afterPiece` is called after each piece.
+    void WriteOver(const AfterPiece& afterPiece);
+
+    // Put -> PutBack, after a later file failed: as it was before the
+    // commit, the same way it was put in place.
+    void PutBack();
+
+    // Given up for `why`: Failed, or Damaged where the original is no longer
+    // as it was.
+    void Fail(DWORD why, StagedState as = StagedState::Failed);
+
+private:
+    void MoveTo(StagedState to);
+    // The original held against other writers, waiting out a program that
+    // has it open for writing for a moment. False, failed, when it cannot be.
+    bool Hold();
+    // The copy beside the original where a rename may take it, else in the
+    // temporary folder; then the way it is put in place.
+    bool ChooseWayAndCopy(DWORD* error);
+    // A new file at `path` holding the original's bytes as read, with its attributes.
+    bool MakeCopy(const std::wstring& path, DWORD* error);
+    void RemoveCopy();
+    // Whether Reserve takes room at its end.
+    bool Extends() const { return way_ == PlaceWay::InPlace && checked_.size() > before_.size(); }
+    // The bytes the copy is made from, where the platform's reader sees them:
+    // a private copy, or the original itself where none can be made.
+    std::wstring ReaderPathOfBefore() const;
+    // On the disk, and reading back as written with everything else of the
+    // original kept; the reason when not (0: the system gave none).
+    bool Check(DWORD* error);
+
+    const FileSet& set_;
+    std::string file_;
+    std::string originalAnsi_;
+    std::wstring original_;
+    std::wstring beside_;
+    std::wstring temp_;
+    std::wstring pristinePath_;
+    ReaderCopy pristine_;  // the original's bytes as read, for the reader
+    std::wstring staged_;  // the copy, where it was made; empty while there is none
+    UniqueHandle guard_;
+    StagedState state_ = StagedState::Opened;
+    PlaceFacts facts_;
+    PlaceWay way_ = PlaceWay::None;  // None until the first copy is made
+    DWORD attributes_ = 0;
+    std::string before_;   // the original as the copy was made from it
+    std::string checked_;  // the copy as checked
+    DWORD error_ = 0;
+    std::vector<WrittenValue> written_;
+};
+
+}  // namespace sorelune
