@@ -25,10 +25,12 @@ using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, IUnknown*);
 
 // A DLL of the system folder, by its full path: never one found beside the tool or in the current folder.
 HMODULE LoadSystemLibrary(const wchar_t* name) {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    wchar_t path[MAX_PATH + 16] = {};
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
+    path[length] = L'\\';
+    lstrcpynW(path + length + 1, name, 15);  // the names below are short
+    return LoadLibraryW(path);
 }
 
 template <typename Fn>
