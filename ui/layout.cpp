@@ -42,7 +42,9 @@ const ControlRow* LabelFor(SettingKey key) {
 PixelBox CentredWindowBox(int screenWidth, int screenHeight, int dpi) {
     const int width = ScaledToDpi(kWindowWidth, dpi);
     const int height = ScaledToDpi(kWindowHeight, dpi);
-    return {CentredOrigin(screenWidth, width), CentredOrigin(screenHeight, height), width, height};
+    // A window taller or wider than the screen keeps its title bar on it, where it can be moved.
+    const int left = CentredOrigin(screenWidth, width), top = CentredOrigin(screenHeight, height);
+    return {left > 0 ? left : 0, top > 0 ? top : 0, width, height};
 }
 
 const ControlRow* RowOf(int id) {

@@ -50,7 +50,7 @@ inline int CentredOrigin(int screenSize, int windowSize) { return (screenSize - 
 
 // The window on a screen of that size at `dpi`: the outer size scaled (the
 // frame and title bar scale on their own, so the client area is what that
-// leaves), centred.
+// leaves), centred, but never above or left of the screen.
 PixelBox CentredWindowBox(int screenWidth, int screenHeight, int dpi);
 
 }  // namespace sorelune

@@ -39,6 +39,7 @@ TEST(CentredWindowBox, IsTheOuterSizeScaledAndCentredOnTheScreen) {
         {120, {338, 184, 348, 399}},  // 347.5 x 398.75; (768 - 399) / 2 drops its half
         {144, {303, 144, 417, 479}},
         {192, {234, 65, 556, 638}},   // still on a 1024 x 768 screen
+        {240, {164, 0, 695, 798}},    // taller than the screen: its title bar stays on it
     };
     for (const WindowCase& c : cases) {
         EXPECT_EQ(CentredWindowBox(1024, 768, c.dpi), c.box) << c.dpi;
