@@ -11,7 +11,9 @@
 // Built with SAME_CONTROLS (and the tool's manifest) it makes the tool's
 // sixteen controls from the tool's own table through the tool's own
 // funnel, shown and focused as the tool shows them, in place of the label:
-// everything but reading the settings and the icons.
+// everything but reading the settings and the icons. It keeps the table's
+// 96-DPI pixels and the stock font at any DPI, so that the tool's scaling
+// counts as the tool's own work.
 #include <windows.h>
 #if defined(DESIGN_FLOOR) || defined(SAME_CONTROLS)
 #include <commctrl.h>

@@ -28,6 +28,7 @@
 #include "bench/runs.h"
 #include "bench/statistics.h"
 #include "process/main_program.h"
+#include "tests/e2e/display_dpi.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
 #include "tests/e2e/this_machine.h"
@@ -75,11 +76,15 @@ enum Kind { kTool, kBaseline, kFloor, kControls, kPadded, kJunk, kKinds };
 constexpr unsigned kJunkJournals = 1000;
 constexpr unsigned kJunkFirstPid = 7300000;
 
+// A display at 150 %.
+constexpr DWORD kScaledDpi = 144;
+
 struct Measured {
     std::vector<double> startMs[kKinds];
     std::vector<double> peakMiB[kKinds];
     std::vector<double> readMs;
     std::vector<double> rewrittenMs, rewrittenBaselineMs;  // while the main program rewrites both files
+    std::vector<double> scaledMs, scaledControlsMs;         // at 144 DPI
     std::vector<CloseRun> closes;
     std::vector<double> paddedSaveMs;
     std::vector<double> inPlaceSaveMs;
@@ -134,6 +139,36 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
             if (i < 0) continue;
             m.rewrittenMs.push_back(tool.ms);
             m.rewrittenBaselineMs.push_back(baseline.ms);
+        }
+    }
+
+    // Start-up at 144 DPI, against the same-controls window, which lays
+    // its controls out at 96 DPI's pixels in the stock font: what the
+    // scaling costs. In turn, the order turned round every other round.
+    {
+        WriteStoredFiles(0);
+        const e2e::DisplayDpi scaled(kScaledDpi);
+        if (!scaled.set()) {
+            error = "cannot set the display's DPI";
+            return false;
+        }
+        for (int i = -options.warmup; i < options.runs; ++i) {
+            const bool toolFirst = (i + options.warmup) % 2 == 0;
+            StartRun tool, controls;
+            for (int step = 0; step < 2; ++step) {
+                if ((step == 0) == toolFirst) {
+                    tool = TimeStart(exeOf[kTool], true);
+                } else {
+                    controls = TimeStart(exeOf[kControls], false);
+                }
+            }
+            if (!tool.ok || !controls.ok) {
+                error = "a start-up run at 144 DPI failed";
+                return false;
+            }
+            if (i < 0) continue;
+            m.scaledMs.push_back(tool.ms);
+            m.scaledControlsMs.push_back(controls.ms);
         }
     }
 
@@ -206,6 +241,7 @@ int Run(const Options& options) {
     const Summary startRatio = Summarize(Ratios(m.startMs[kTool], m.startMs[kBaseline]));
     const Summary floorRatio = Summarize(Ratios(m.startMs[kTool], m.startMs[kFloor]));
     const Summary controlsRatio = Summarize(Ratios(m.startMs[kTool], m.startMs[kControls]));
+    const Summary scaledRatio = Summarize(Ratios(m.scaledMs, m.scaledControlsMs));
     const Summary baselineStart = Summarize(m.startMs[kBaseline]);
     const Summary growthRatio = Summarize(Ratios(m.startMs[kPadded], m.startMs[kTool]));
     std::vector<double> growthMs, junkMs;
@@ -234,6 +270,10 @@ int Run(const Options& options) {
           {"ratio_to_floor", "ratio tool / floor, per pair", floorRatio, 3},
           {"controls", "same controls: + the 16 controls", Summarize(m.startMs[kControls]), 1},
           {"ratio_to_controls", "ratio tool / same controls, per pair", controlsRatio, 3}}},
+        {"startup_144_dpi", "Start-up at 144 DPI",
+         {{"tool", "sorelune.exe, small files", Summarize(m.scaledMs), 1},
+          {"controls", "same controls, at 96 DPI's pixels", Summarize(m.scaledControlsMs), 1},
+          {"ratio_to_controls", "ratio tool / same controls, per pair", scaledRatio, 3}}},
         {"growth", "Growth: settings.ini and corvanta.ini of about 1 MiB each",
          {{"tool_padded", "sorelune.exe, 1 MiB files", Summarize(m.startMs[kPadded]), 1},
           {"ratio", "ratio 1 MiB / small, per pair", growthRatio, 3},
@@ -291,6 +331,7 @@ int Run(const Options& options) {
     const std::vector<Budget> references = {
         {"start-up ratio tool / baseline (median)", Fixed(startRatio.median, 3), "", true},
         {"start-up ratio tool / floor (median)", Fixed(floorRatio.median, 3), "", true},
+        {"start-up ratio tool / same controls at 144 DPI (median)", Fixed(scaledRatio.median, 3), "", true},
         {"peak working set - baseline's, MiB", Fixed(toolPeak.median - baselinePeak.median, 2), "", true},
         {"peak working set - floor's, MiB", Fixed(toolPeak.median - floorPeak.median, 2), "", true},
         {"confirm-to-close overhead, ms (median)", Fixed(overhead.median, 1), "", true},

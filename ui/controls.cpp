@@ -25,21 +25,36 @@ KindStyle StyleOf(ControlKind kind) {
     }
 }
 
+// The one place a row's pixels become a control's: the table's 96-DPI box, scaled.
+PixelBox BoxAt(const ControlRow& row, int dpi) { return ScaledBox({row.left, row.top, row.width, row.height}, dpi); }
+
+WPARAM FontOf(ControlScale scale) {
+    return reinterpret_cast<WPARAM>(scale.font ? static_cast<HGDIOBJ>(scale.font) : GetStockObject(DEFAULT_GUI_FONT));
+}
+
 }  // namespace
 
-HWND CreateControl(HWND parent, const ControlRow& row) {
+HWND CreateControl(HWND parent, const ControlRow& row, ControlScale scale) {
     const KindStyle kind = StyleOf(row.kind);
-    HWND control = CreateWindowExW(kind.exStyle, kind.className, row.caption, WS_CHILD | kind.style, row.left,
-                                   row.top, row.width, row.height, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
+    const PixelBox box = BoxAt(row, scale.dpi);
+    HWND control = CreateWindowExW(kind.exStyle, kind.className, row.caption, WS_CHILD | kind.style, box.left, box.top,
+                                   box.width, box.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
                                    reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
     if (!control) return nullptr;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(control, WM_SETFONT, FontOf(scale), FALSE);
     if (row.kind == ControlKind::Edit) {
         // Lift the default limit: a long stored path must stay editable.
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
     return control;
+}
+
+void PlaceControl(HWND parent, const ControlRow& row, ControlScale scale) {
+    HWND control = GetDlgItem(parent, row.id);
+    const PixelBox box = BoxAt(row, scale.dpi);
+    SetWindowPos(control, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Redrawn with the whole window once every control has its new place.
+    SendMessageW(control, WM_SETFONT, FontOf(scale), FALSE);
 }
 
 std::wstring ControlUnicodeText(HWND parent, int id) {

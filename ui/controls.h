@@ -5,12 +5,22 @@
 
 #include <string>
 
+#include "ui/dpi_scale.h"
 #include "ui/layout.h"
 
 namespace sorelune {
 
-// Creates one control, hidden, in the window's default GUI font.
-HWND CreateControl(HWND parent, const ControlRow& row);
+// Where a control goes and in what font: the window's DPI and the font made
+// for it (null: the default GUI font).
+struct ControlScale {
+    int dpi = kBaseDpi;
+    HFONT font = nullptr;
+};
+
+// Creates one control, hidden, at its row's place scaled to the DPI, in the font.
+HWND CreateControl(HWND parent, const ControlRow& row, ControlScale scale = {});
+// Puts an existing control at its row's place for another DPI, in that DPI's font.
+void PlaceControl(HWND parent, const ControlRow& row, ControlScale scale);
 
 // What a control holds, as Unicode: a character the code page cannot hold stays itself.
 std::wstring ControlUnicodeText(HWND parent, int id);

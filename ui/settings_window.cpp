@@ -1,12 +1,15 @@
 // Window procedure and the handlers of the settings window.
 #include "ui/settings_window.h"
 
-#include "app/resource.h"
+#include <utility>
+
 #include "ui/confirm.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
+#include "ui/dpi_resources.h"
 #include "ui/layout.h"
 #include "ui/loading.h"
+#include "ui/window_dpi.h"
 
 namespace sorelune {
 
@@ -15,25 +18,24 @@ bool SettingsWindow::Create(HINSTANCE instance) {
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
-    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                               LR_DEFAULTCOLOR));
+    // No class icons: the window owns its icons, at the sizes its DPI asks for.
     // IDC_ARROW is a resource number, the same for the wide call.
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;
     if (!RegisterClassExW(&wc)) return false;
 
-    const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
-    const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // Made at the system DPI; WM_CREATE then takes the DPI of the monitor it is on.
+    PixelBox box = CentredWindowBox(screenWidth, screenHeight, SystemDpi());
     // Created hidden: WM_CREATE fills the controls before anyone sees them.
-    if (!CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, left, top, kWindowWidth, kWindowHeight, nullptr,
-                         nullptr, instance, this)) {
+    if (!CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, box.left, box.top, box.width, box.height,
+                         nullptr, nullptr, instance, this)) {
         return false;
     }
-    SetWindowPos(hwnd_, nullptr, left, top, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    box = CentredWindowBox(screenWidth, screenHeight, dpi_);
+    SetWindowPos(hwnd_, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetFocus(lastFocus_);
     return true;
@@ -48,6 +50,7 @@ LRESULT CALLBACK SettingsWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPar
     auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        self->OnNcDestroy();
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -68,6 +71,9 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_SETFOCUS:
             OnSetFocus();
             return 0;
+        case kDpiChangedMessage:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_DESTROY:
             OnDestroy();
             return 0;
@@ -76,13 +82,15 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 bool SettingsWindow::OnCreate() {
+    dpi_ = WindowDpi(hwnd_);
+    TakeFontAndIconsFor(dpi_);
     for (const ControlRow& row : kControls) {
-        if (!CreateControl(hwnd_, row)) return false;
+        HWND control = CreateControl(hwnd_, row, {dpi_, font_.get()});
+        if (!control) return false;
+        // Without its name the box still works; a screen reader then reads its caption alone.
+        if (row.kind == ControlKind::CheckBox) (void)spokenNames_.Attach(control);
     }
     for (const ControlRow& row : kControls) ShowWindow(GetDlgItem(hwnd_, row.id), SW_SHOWNA);
-    // Both window icons, so that the title bar and the taskbar show the program's own.
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, GetClassLongPtrW(hwnd_, GCLP_HICON));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, GetClassLongPtrW(hwnd_, GCLP_HICONSM));
     LoadSettings(hwnd_, state_);
     lastFocus_ = GetDlgItem(hwnd_, IDC_EDIT_COPY_PATH);
     return true;
@@ -114,6 +122,43 @@ void SettingsWindow::OnSetFocus() {
     if (lastFocus_) SetFocus(lastFocus_);
 }
 
+// Moved to a monitor of another scaling, or the scaling changed.
+void SettingsWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    UniqueFont previous = std::move(font_);
+    TakeFontAndIconsFor(dpi_);
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const ControlRow& row : kControls) PlaceControl(hwnd_, row, {dpi_, font_.get()});
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // `previous` goes here, once no control draws with it.
+}
+
+void SettingsWindow::TakeFontAndIconsFor(int dpi) {
+    font_ = MakeFontForDpi(dpi);
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+    // Both window icons, so that the title bar and the taskbar show the program's own.
+    const struct {
+        UniqueIcon& owned;
+        int sizeMetric;
+        WPARAM which;
+    } icons[] = {{bigIcon_, SM_CXICON, ICON_BIG}, {smallIcon_, SM_CXSMICON, ICON_SMALL}};
+    for (const auto& icon : icons) {
+        UniqueIcon loaded = LoadIconForDpi(instance, icon.sizeMetric, dpi);
+        if (!loaded) continue;  // the icon of the DPI before stays
+        SendMessageW(hwnd_, WM_SETICON, icon.which, reinterpret_cast<LPARAM>(loaded.get()));
+        icon.owned = std::move(loaded);  // the one it replaced is no longer shown
+    }
+}
+
 void SettingsWindow::OnDestroy() { PostQuitMessage(0); }
+
+// The controls are gone: nothing draws with the font or shows the icons any more.
+void SettingsWindow::OnNcDestroy() {
+    font_.reset();
+    bigIcon_.reset();
+    smallIcon_.reset();
+}
 
 }  // namespace sorelune

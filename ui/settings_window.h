@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "app/app_state.h"
+#include "ui/gdi_handles.h"
+#include "ui/spoken_names.h"
 
 namespace sorelune {
 
@@ -31,11 +33,23 @@ private:
     void OnCommand(int id, int code);
     void OnActivate(WPARAM wParam);
     void OnSetFocus();
+    void OnDpiChanged(int dpi, const RECT& suggested);
     void OnDestroy();
+    void OnNcDestroy();
+
+    // The font and icons for `dpi`, in place of those for the DPI before.
+    void TakeFontAndIconsFor(int dpi);
 
     AppState& state_;
     HWND hwnd_ = nullptr;
     HWND lastFocus_ = nullptr;
+    // What the controls are laid out and drawn for; the font is empty where
+    // the stock GUI font serves.
+    int dpi_ = 96;
+    UniqueFont font_;
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
+    SpokenNames spokenNames_;
 };
 
 }  // namespace sorelune

@@ -124,6 +124,14 @@ bool Tool::WaitForExit(DWORD* exitCode, DWORD timeoutMs) const {
     return GetExitCodeProcess(process_.get(), exitCode) != FALSE;
 }
 
+HWND StartTool(std::unique_ptr<Tool>& tool) {
+    tool = std::make_unique<Tool>();
+    EXPECT_TRUE(tool->started());
+    HWND window = tool->WaitForWindow();
+    EXPECT_NE(window, nullptr);
+    return window;
+}
+
 HWND Tool::Focus() const {
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);

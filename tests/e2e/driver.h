@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/unique_handle.h"
@@ -62,6 +63,10 @@ private:
     DWORD tid_ = 0;
     HWND window_ = nullptr;
 };
+
+// Starts the tool into `tool` and waits for its window; null, with a
+// failure noted, when it did not start or show one.
+HWND StartTool(std::unique_ptr<Tool>& tool);
 
 // Reads a window's text across processes without risking a hang. A text
 // too long for one WM_GETTEXT (Wine 10 crashes a receiver handed a reply

@@ -11,7 +11,6 @@
 #include "tests/support/environment.h"
 
 namespace sorelune::e2e {
-namespace {
 
 // Wine's ntdll exports its version; Windows' does not.
 bool RunsOnWine() {
@@ -19,6 +18,8 @@ bool RunsOnWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
+
+namespace {
 
 void SayWhyNot() {
     char path[MAX_PATH] = {};

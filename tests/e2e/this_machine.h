@@ -20,6 +20,9 @@ inline constexpr int kRefusedExitCode = 77;
 // The decision: under Wine always, on Windows only with the variable set to 1.
 inline bool MayTouch(bool onWine, const std::string& thisMachine) { return onWine || thisMachine == "1"; }
 
+// Under Wine, and not told to take it for Windows.
+bool RunsOnWine();
+
 // Decided once, the first time it is asked, for the life of the process.
 bool MayTouchThisMachine();
 

@@ -1,7 +1,11 @@
 // The settings window of the real exe, driven from outside: what it shows,
 // where, how the keyboard moves through it, and how it closes.
 #include <gtest/gtest.h>
+#include <ole2.h>
+#include <oleacc.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,13 +29,7 @@ protected:
     }
 
     // Starts the tool and waits for its window.
-    HWND Start() {
-        tool_ = std::make_unique<Tool>();
-        EXPECT_TRUE(tool_->started());
-        HWND window = tool_->WaitForWindow();
-        EXPECT_NE(window, nullptr);
-        return window;
-    }
+    HWND Start() { return StartTool(tool_); }
 
     std::string Text(int id) const { return TextOf(tool_->Control(id)); }
     bool Checked(int id) const { return IsCheckedBox(tool_->Control(id)); }
@@ -153,6 +151,38 @@ TEST(Executable, CarriesIconManifestAndVersion) {
     // No execution level and no code page of its own: the values stay in the system's.
     EXPECT_EQ(text.find("trustInfo"), std::string::npos);
     EXPECT_EQ(text.find("activeCodePage"), std::string::npos);
+    // DPI-aware: per monitor where the platform knows it.
+    EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    FreeLibrary(exe);
+}
+
+// The icon at each size that 100 to 200 % ask for (small and big), drawn
+// from an image of its own, not stretched from another.
+TEST(Executable, CarriesTheIconForEveryScaling) {
+    HMODULE exe = LoadLibraryExA(EnvironmentValue("SORELUNE_EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    HRSRC group = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    auto* directory = static_cast<PBYTE>(LockResource(LoadResource(exe, group)));
+    ASSERT_NE(directory, nullptr);
+    for (int size : {16, 20, 24, 32, 40, 48, 64}) {
+        SCOPED_TRACE(size);
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        HRSRC image = FindResourceA(exe, MAKEINTRESOURCEA(id), RT_ICON);
+        ASSERT_NE(image, nullptr);
+        HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(LockResource(LoadResource(exe, image))),
+                                              SizeofResource(exe, image), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bitmap = {};
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
     FreeLibrary(exe);
 }
 
@@ -284,6 +314,130 @@ TEST_F(WindowTest, ClosingWritesNothingAndExitsWithZero) {
         EXPECT_EQ(InstallDirContent(), before);
         tool_.reset();
     }
+}
+
+// What a screen reader reads of a control, through oleacc, as another process.
+struct Spoken {
+    bool read = false;
+    std::wstring name;
+    long role = 0;
+    long state = 0;
+    std::wstring defaultAction;
+    RECT location = {};
+};
+
+std::wstring Taken(BSTR text) {
+    std::wstring taken = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    SysFreeString(text);
+    return taken;
+}
+
+Spoken SpokenOf(IAccessible* object) {
+    Spoken spoken;
+    if (!object) return spoken;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    spoken.read = SUCCEEDED(object->get_accName(self, &text));
+    spoken.name = Taken(text);
+    VARIANT value;
+    VariantInit(&value);
+    if (SUCCEEDED(object->get_accRole(self, &value)) && value.vt == VT_I4) spoken.role = value.lVal;
+    VariantClear(&value);
+    if (SUCCEEDED(object->get_accState(self, &value)) && value.vt == VT_I4) spoken.state = value.lVal;
+    VariantClear(&value);
+    text = nullptr;
+    if (SUCCEEDED(object->get_accDefaultAction(self, &text))) spoken.defaultAction = Taken(text);
+    long left = 0, top = 0, width = 0, height = 0;
+    if (SUCCEEDED(object->accLocation(&left, &top, &width, &height, self))) {
+        spoken.location = {left, top, left + width, top + height};
+    }
+    object->Release();
+    return spoken;
+}
+
+// The control's own answer, as a screen reader gets it.
+Spoken SpokenFromWindow(HWND control) {
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object)))) {
+        return Spoken();
+    }
+    return SpokenOf(object);
+}
+
+// What the platform's standard object says of the same control.
+Spoken SpokenByTheStandard(HWND control) {
+    IAccessible* object = nullptr;
+    if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&object)))) {
+        return Spoken();
+    }
+    return SpokenOf(object);
+}
+
+class ComOnThisThread {
+public:
+    ComOnThisThread() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComOnThisThread() {
+        if (started_) CoUninitialize();
+    }
+    ComOnThisThread(const ComOnThisThread&) = delete;
+    ComOnThisThread& operator=(const ComOnThisThread&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_;
+};
+
+TEST_F(WindowTest, AScreenReaderNamesEachCheckBoxAfterItsRowAndTheOtherControlsAsBefore) {
+    WriteInstallFile("corvanta.ini", "[settings]\r\nAutoOverlay=1\r\nHuntPortFlag=0\r\n");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    const ComOnThisThread com;
+    ASSERT_TRUE(com.started());
+    std::vector<std::wstring> checkBoxNames;
+    for (std::size_t i = 0; i < sizeof(kExpectedControls) / sizeof(kExpectedControls[0]); ++i) {
+        const ExpectedControl& c = kExpectedControls[i];
+        SCOPED_TRACE(c.id);
+        HWND control = GetDlgItem(window, c.id);
+        const Spoken spoken = SpokenFromWindow(control);
+        const Spoken standard = SpokenByTheStandard(control);
+        ASSERT_TRUE(spoken.read);
+        ASSERT_TRUE(standard.read);
+        // Everything but a check box's name is the standard object's.
+        EXPECT_EQ(spoken.role, standard.role);
+        EXPECT_EQ(spoken.state, standard.state);
+        EXPECT_EQ(spoken.defaultAction, standard.defaultAction);
+        EXPECT_TRUE(EqualRect(&spoken.location, &standard.location));
+        const bool checkBox = std::find(std::begin(kCheckIds), std::end(kCheckIds), c.id) != std::end(kCheckIds);
+        if (checkBox) {
+            // Named after the label before it on its row; its caption on the screen stays as it was.
+            EXPECT_EQ(spoken.name, std::wstring(kExpectedControls[i - 1].text) + c.text);
+            EXPECT_EQ(WideTextOf(control), c.text);
+            // Where the standard object knows check boxes (Wine's takes every
+            // control for a plain client area), it tells whether one is ticked.
+            if (spoken.role == ROLE_SYSTEM_CHECKBUTTON) {
+                EXPECT_EQ((spoken.state & STATE_SYSTEM_CHECKED) != 0, Checked(c.id));
+            }
+            checkBoxNames.push_back(spoken.name);
+        } else {
+            EXPECT_EQ(spoken.name, standard.name);
+            // An edit box is named after the label before it.
+            if (lstrcmpA(c.className, "Edit") == 0) {
+                EXPECT_EQ(spoken.name, kExpectedControls[i - 1].text);
+            }
+        }
+        if (c.id == IDC_BUTTON_CONFIRM) {
+            EXPECT_EQ(spoken.name, L"确定");
+        }
+    }
+    ASSERT_EQ(checkBoxNames.size(), 3u);
+    EXPECT_NE(checkBoxNames[0], checkBoxNames[1]);
+    EXPECT_NE(checkBoxNames[1], checkBoxNames[2]);
+    EXPECT_NE(checkBoxNames[0], checkBoxNames[2]);
+    EXPECT_TRUE(Checked(IDC_CHECK_AUTO_OVERLAY));  // a ticked box's state was among those compared
 }
 
 }  // namespace
