@@ -29,18 +29,8 @@ constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\
 const char* const kBefore[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "1"};
 const char* const kSaved[7] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
 
-std::string TempPath() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    return temp;
-}
-
 // Journals anywhere a save may put one.
-std::vector<std::string> Journals() {
-    std::vector<std::string> found = FilesMatching(InstallPath("sorelune-*.journal*"));
-    for (const std::string& name : FilesMatching(TempPath() + "sorelune-*.journal*")) found.push_back(name);
-    return found;
-}
+std::vector<std::string> Journals() { return sorelune::Journals(InstallPath()); }
 
 class CutOffTest : public ConfirmFixture {
 protected:

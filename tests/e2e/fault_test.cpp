@@ -295,6 +295,8 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
             EXPECT_EQ(ReadInstallFile("corvanta.ini"), corvantaBefore);
             EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
             EXPECT_EQ(StagedInTemp(tool_->pid()), std::vector<std::string>());
+            // Neither original changed: no journal is left for a later start either.
+            EXPECT_EQ(Journals(InstallPath()), std::vector<std::string>());
             EXPECT_TRUE(IsRunning(standIns_.Process(running)));
             EXPECT_TRUE(standIns_.StartedElsewhere().empty());
             if (c.cause != Cause::UnsavableLetter) {
@@ -353,6 +355,36 @@ TEST_F(FaultTest, ASaveIsWholeOrNothingAndAFailureIsReported) {
         tool_.reset();
         standIns_.EndAll();
     }
+}
+
+TEST_F(FaultTest, ASaveRefusedOnADiskThatFillsWhileItRunsLeavesNothing) {
+    // The folder takes no new file, so the journal is in the temporary
+    // folder; once it is written, another program takes what the disk has
+    // left, and corvanta.ini, one page long, finds no room for its longer
+    // DevCount (cut_save.exe saves 16 over 8).
+    const std::string settings = SettingsIni(false, 1000);
+    std::string corvanta = CorvantaIni();
+    corvanta.insert(corvanta.size() - 2, std::string(kPage - corvanta.size(), 't'));
+    WriteInstallFile("settings.ini", settings);
+    WriteInstallFile("corvanta.ini", corvanta);
+    const std::string filler = InstallPath((std::string(kFillerPrefix) + "during.dat").c_str());
+    ASSERT_TRUE(WriteFileBytes(filler, ""));
+    Lock();
+    DWORD pid = 0;
+    {
+        const UniqueHandle save = StartHelper("CUT_SAVE_EXE", "fill \"" + filler + "\"", &pid);
+        ASSERT_TRUE(save);
+        ASSERT_EQ(WaitForSingleObject(save.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        DWORD code = 0;
+        GetExitCodeProcess(save.get(), &code);
+        EXPECT_EQ(code, 1u) << "the save was not refused";
+    }
+    EXPECT_EQ(FreeBytes(), 0u);
+    EXPECT_EQ(ReadInstallFile("settings.ini"), settings);
+    EXPECT_EQ(ReadInstallFile("corvanta.ini"), corvanta);
+    EXPECT_EQ(Journals(InstallPath()), std::vector<std::string>());
+    EXPECT_EQ(StagedInTemp(pid), std::vector<std::string>());
+    EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
 }
 
 TEST_F(FaultTest, ModesOfTheFilesOwnAreKept) {

@@ -93,6 +93,14 @@ std::vector<std::string> WriteJunkJournals(const std::string& folder, unsigned c
     return paths;
 }
 
+std::vector<std::string> Journals(const std::string& installFolder) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::vector<std::string> found = FilesMatching(installFolder + "sorelune-*.journal*");
+    for (const std::string& name : FilesMatching(std::string(temp) + "sorelune-*.journal*")) found.push_back(name);
+    return found;
+}
+
 TempFolder::TempFolder() {
     static std::atomic<unsigned> counter{0};
     char temp[MAX_PATH];

@@ -19,6 +19,8 @@ std::uint64_t FileIndexOf(const std::string& path);
 std::vector<std::string> FilesMatching(const std::string& pattern);
 // Files a save by process `pid` staged in the temporary folder: none may outlive it.
 std::vector<std::string> StagedInTemp(DWORD pid);
+// Save journals beside the INI files in `installFolder` and in the temporary folder.
+std::vector<std::string> Journals(const std::string& installFolder);
 
 // `count` files in `folder` named as the journals of ended runs (process
 // ids from `firstPid` on), holding junk, every other one starting as a
