@@ -458,6 +458,38 @@ TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
 }
 
+TEST_F(FaultTest, AMainProgramWhoseWriteLandsRightAfterTheSavesRenameDoesNotUndoIt) {
+    // It read the file before the save put its copy in place and writes
+    // what it read right after: the platform's profile writer does the
+    // same when the rename falls between its read and its write.
+    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
+    WriteInstallFile("corvanta.ini", CorvantaIni());
+    const TempFolder logs;
+    const std::string log = logs.path() + "tick.txt";
+    const UniqueHandle writer =
+        StartHelper("WRITER_EXE", "\"" + InstallPath("settings.ini") + "\" \"" + log + "\" 60 late 1");
+    ASSERT_TRUE(writer);
+    const auto lastTick = [&] { return std::atoi(ReadFileBytes(log).c_str()); };
+    ASSERT_TRUE(WaitUntil([&] { return lastTick() > 0; }));
+
+    Start();
+    const std::string typed = TextOf(Control(IDC_EDIT_COPY_PATH)) + "x";
+    PressKey(VK_END);
+    TypeText(L"x");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == typed; }, 5000));
+    HWND box = Confirm();
+    // Past its late write, and a write or two after it.
+    const int late = lastTick();
+    EXPECT_TRUE(WaitUntil([&] { return lastTick() > late + 1; }, 5000));
+    WriteFileBytes(log + ".stop", "");
+    ASSERT_EQ(WaitForSingleObject(writer.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ExpectSavedAndClosed(box);
+    EXPECT_GE(std::atoi(ReadFileBytes(log + ".late").c_str()), 1) << "no write of the writer's fell after a rename";
+    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(lastTick()));
+    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
+    EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+}
+
 TEST_F(FaultTest, TwoWindowsConfirmingAtOnceLeaveBothFilesFromTheSameOne) {
     // Each window holds values of its own for a key of each file; both are
     // confirmed in the same moment. The later save waits for the earlier's

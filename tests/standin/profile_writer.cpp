@@ -4,8 +4,13 @@
 // "profile" (the default) writes through the platform's profile writer;
 // "whole" rewrites the whole file as a program of its own making would:
 // reads it, then opens it emptied and writes it again, Tick changed.
+// "late" rewrites it whole too, but one whose read finds the file held by a
+// save waits, its bytes read, until the save has put a new file in its
+// place (the file's index changes, up to two seconds), and writes them
+// then: the write of a read-modify-write that a save's rename fell between,
+// every time. Each such write it tries is counted in LOG_FILE.late.
 // It stops when a file LOG_FILE.stop appears, and after SECONDS at most.
-// Usage: profile_writer.exe INI_FILE LOG_FILE SECONDS [profile|whole [PAUSE_MS]]
+// Usage: profile_writer.exe INI_FILE LOG_FILE SECONDS [profile|whole|late [PAUSE_MS]]
 #include <windows.h>
 
 #include <cstdio>
@@ -41,9 +46,48 @@ std::string WithTick(std::string text, const char* value) {
     return text.insert(section + 12, line);
 }
 
-bool RewriteWhole(const char* path, const char* value) {
+// Which file the name leads to now; 0 when none.
+unsigned long long IndexOf(const char* path) {
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    return known ? (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+}
+
+// True when another program holds the file so that no one else may write it.
+bool HeldAgainstWriters(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// After a read that found the file held: waits for another file to take its place.
+void WaitForANewFile(const char* path, const char* log) {
+    const unsigned long long read = IndexOf(path);
+    const DWORD start = GetTickCount();
+    while (IndexOf(path) == read && GetTickCount() - start < 2000) Sleep(1);
+    if (IndexOf(path) == read) return;
+    char late[MAX_PATH + 8];
+    std::snprintf(late, sizeof(late), "%s.late", log);
+    std::string count;
+    ReadWhole(late, &count);
+    const std::string next = std::to_string(std::atoi(count.c_str()) + 1);
+    HANDLE file = CreateFileA(late, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, next.data(), static_cast<DWORD>(next.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+}
+
+bool RewriteWhole(const char* path, const char* value, const char* lateLog) {
     std::string text;
     if (!ReadWhole(path, &text)) return false;
+    if (lateLog && HeldAgainstWriters(path)) WaitForANewFile(path, lateLog);
     text = WithTick(text, value);
     // Emptied on opening, then written: a reader in between finds it empty.
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
@@ -60,7 +104,8 @@ bool RewriteWhole(const char* path, const char* value) {
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) return 2;
-    const bool whole = argc >= 5 && std::strcmp(argv[4], "whole") == 0;
+    const bool late = argc >= 5 && std::strcmp(argv[4], "late") == 0;
+    const bool whole = late || (argc >= 5 && std::strcmp(argv[4], "whole") == 0);
     const DWORD pause = argc == 6 ? static_cast<DWORD>(std::atoi(argv[5])) : 3;
     const DWORD start = GetTickCount();
     const DWORD limit = static_cast<DWORD>(std::atoi(argv[3])) * 1000;
@@ -70,7 +115,7 @@ int main(int argc, char** argv) {
          ++tick) {
         char value[16];
         std::snprintf(value, sizeof(value), "%u", tick);
-        const bool wrote = whole ? RewriteWhole(argv[1], value)
+        const bool wrote = whole ? RewriteWhole(argv[1], value, late ? argv[2] : nullptr)
                                  : WritePrivateProfileStringA("settings", "Tick", value, argv[1]) != FALSE;
         if (wrote) {
             HANDLE log = CreateFileA(argv[2], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
