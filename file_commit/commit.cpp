@@ -116,7 +116,8 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
         tell(SavePoint::BeforePutting, name);
         if (file.way() == PlaceWay::Rename) file.PutByRename();
         if (file.state() == StagedState::Opened) {
-            // The rename was refused: staged again from what it holds now,
+            // The rename was refused, or another program wrote the file
+            // right after it: staged again from what it holds now,
             // and journaled so, before it is written in place.
             file.Stage(writes);
             DWORD journaled = 0;

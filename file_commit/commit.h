@@ -37,8 +37,10 @@
 //    anything else was written by another program since and is left; where
 //    every file holds the commit's new bytes, only the journal goes. A
 //    journal that is not whole never writes over a file: it only goes.
-// 5. Each original is held from StagedFile::Open until it is put in place
-//    (released just before a rename) or the commit ends: opened sharing
+// 5. Each original is held from StagedFile::Open until the commit ends
+//    (released just for a rename, and the renamed file held again and read
+//    back at once, so that a write of the old bytes that another program
+//    read before the rename fails or shows): opened sharing
 //    reading only (OpenShutToWriters), so no other program writes it while
 //    every program can still read it; a writer is waited out for about a
 //    second. Recovery holds each file the same way while it reads and puts
@@ -47,8 +49,9 @@
 // 6. A file goes in by rename only where that loses nothing of it
 //    (ChooseWay: one name, no link, not virtualized, a copy beside it that
 //    already has its owner and DACL); a rename that another program's open
-//    refuses falls back to the in-place way, staged again from what the
-//    file holds then. Everywhere else the checked bytes are written over
+//    refuses, or whose file another program wrote before it was held again,
+//    falls back to the in-place way, staged again from what the file holds
+//    then. Everywhere else the checked bytes are written over
 //    the original in place, the copy living in the temporary folder.
 #pragma once
 

@@ -64,6 +64,10 @@ bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t s
 }
 
 bool CutAt(HANDLE file, std::size_t size, DWORD* error) {
+    // Already that long: nothing to cut. Wine sets an end at the file's own
+    // size by writing past it, which a full disk refuses.
+    LARGE_INTEGER now = {};
+    if (GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) == size) return true;
     if (!SeekTo(file, size, error)) return false;
     if (!SetEndOfFile(file)) {
         *error = GetLastError();

@@ -165,7 +165,7 @@ void StagedFile::PutByRename() {
     // original's access and attributes; a file that did not exist is
     // moved in, never over one made meanwhile.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (facts_.originalExists ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) return MoveTo(StagedState::Put);
+    if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) return HoldRenamed();
     const DWORD why = GetLastError();
     if (!facts_.originalExists) return Fail(why);
     // Another program has it open, or opened it in that moment: it is
@@ -174,6 +174,19 @@ void StagedFile::PutByRename() {
     way_ = PlaceWay::InPlace;
     MoveTo(StagedState::Opened);
     (void)Hold();  // failed, where it cannot be held again
+}
+
+void StagedFile::HoldRenamed() {
+    // A program that read the original before the rename and writes right
+    // after it (the platform's profile writer reads, then writes) would put
+    // the old values back unseen. Held now, its write fails; one that came
+    // first shows, and the file is staged again from what it holds.
+    DWORD why = 0;
+    guard_ = OpenShutToWriters(original_, GENERIC_READ | GENERIC_WRITE, kHoldPatienceMs, &why);
+    std::string now;
+    if (!guard_ || !ReadAllFrom(guard_.get(), &now, &why) || now == checked_) return MoveTo(StagedState::Put);
+    way_ = PlaceWay::InPlace;
+    MoveTo(StagedState::Opened);
 }
 
 void StagedFile::WriteOver(const AfterPiece& afterPiece) {
@@ -198,7 +211,10 @@ void StagedFile::PutBack() {
     DWORD why = 0;
     if (way_ == PlaceWay::InPlace) {
         if (!WriteWhole(guard_.get(), before_, &why)) return Fail(why, StagedState::Damaged);
-    } else if (!facts_.originalExists) {
+        return MoveTo(StagedState::PutBack);
+    }
+    guard_.reset();  // held since the rename; a file held open is neither removed nor renamed over
+    if (!facts_.originalExists) {
         if (!DeleteFileW(original_.c_str())) return Fail(GetLastError(), StagedState::Damaged);
     } else if (!MakeCopy(beside_, &why) ||
                !MoveFileExW(beside_.c_str(), original_.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {

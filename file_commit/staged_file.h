@@ -60,9 +60,11 @@ public:
     // Stale -> Overtaken: another program changed it for too long.
     void GiveUpAsChanged();
 
-    // Reserved -> Put for the rename way; a rename that another program's
-    // open refuses takes the in-place way, back to Opened with the original
-    // held again, to be staged anew from what it holds now.
+    // Reserved -> Put for the rename way, the file held again at once and
+    // read back; a rename that another program's open refuses, or a file
+    // that another program wrote in that moment, takes the in-place way,
+    // back to Opened with the original held, to be staged anew from what
+    // it holds now.
     void PutByRename();
 
     // Reserved -> Put for the in-place way: the checked bytes over the
@@ -79,6 +81,8 @@ public:
 
 private:
     void MoveTo(StagedState to);
+    // After the rename: held, and Put where it holds the checked bytes.
+    void HoldRenamed();
     // The original held against other writers, waiting out a program that
     // has it open for writing for a moment. False, failed, when it cannot be.
     bool Hold();

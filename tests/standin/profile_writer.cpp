@@ -5,10 +5,10 @@
 // "whole" rewrites the whole file as a program of its own making would:
 // reads it, then opens it emptied and writes it again, Tick changed.
 // "late" rewrites it whole too, but one whose read finds the file held by a
-// save waits, its bytes read, until the save has put a new file in its
-// place (the file's index changes, up to two seconds), and writes them
-// then: the write of a read-modify-write that a save's rename fell between,
-// every time. Each such write it tries is counted in LOG_FILE.late.
+// save waits, its bytes read, until the save has changed the file (its
+// last-write time or size, up to two seconds), and writes them then: the
+// write of a read-modify-write that a save's rename fell between, every
+// time. Each such write it tries is counted in LOG_FILE.late.
 // It stops when a file LOG_FILE.stop appears, and after SECONDS at most.
 // Usage: profile_writer.exe INI_FILE LOG_FILE SECONDS [profile|whole|late [PAUSE_MS]]
 #include <windows.h>
@@ -46,15 +46,14 @@ std::string WithTick(std::string text, const char* value) {
     return text.insert(section + 12, line);
 }
 
-// Which file the name leads to now; 0 when none.
-unsigned long long IndexOf(const char* path) {
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    const bool known = GetFileInformationByHandle(file, &info) != FALSE;
-    CloseHandle(file);
-    return known ? (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+// When and how long the file was last written; no handle is held, which
+// would keep a rename from replacing it.
+unsigned long long StampOf(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+    return ((static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+            data.ftLastWriteTime.dwLowDateTime) ^
+           data.nFileSizeLow;
 }
 
 // True when another program holds the file so that no one else may write it.
@@ -65,12 +64,12 @@ bool HeldAgainstWriters(const char* path) {
     return file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// After a read that found the file held: waits for another file to take its place.
-void WaitForANewFile(const char* path, const char* log) {
-    const unsigned long long read = IndexOf(path);
+// After a read that found the file held: waits for the save to change it.
+void WaitForTheSave(const char* path, const char* log) {
+    const unsigned long long read = StampOf(path);
     const DWORD start = GetTickCount();
-    while (IndexOf(path) == read && GetTickCount() - start < 2000) Sleep(1);
-    if (IndexOf(path) == read) return;
+    while (StampOf(path) == read && GetTickCount() - start < 2000) Sleep(1);
+    if (StampOf(path) == read) return;
     char late[MAX_PATH + 8];
     std::snprintf(late, sizeof(late), "%s.late", log);
     std::string count;
@@ -87,7 +86,7 @@ void WaitForANewFile(const char* path, const char* log) {
 bool RewriteWhole(const char* path, const char* value, const char* lateLog) {
     std::string text;
     if (!ReadWhole(path, &text)) return false;
-    if (lateLog && HeldAgainstWriters(path)) WaitForANewFile(path, lateLog);
+    if (lateLog && HeldAgainstWriters(path)) WaitForTheSave(path, lateLog);
     text = WithTick(text, value);
     // Emptied on opening, then written: a reader in between finds it empty.
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
