@@ -1,8 +1,9 @@
 // A save cut off in the middle (the tool ended by force) is undone by the
 // next start of the tool: both files byte for byte as before the save, or
 // both new where only the journal's removal was cut off; the window shows
-// them, and no journal and no copy is left. cut_save.exe runs the real
-// save and ends itself at the chosen point.
+// them, and no journal and no copy is left. Where the main program wrote a
+// file after the cut-off, the two files still end on one side, its write
+// kept. cut_save.exe runs the real save and ends itself at the chosen point.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,74 @@ TEST_F(CutOffTest, TheNextStartUndoesASaveCutOffAtAnyPointAndLeavesNothingBehind
         EXPECT_EQ(Journals(), std::vector<std::string>());
         EXPECT_EQ(StrayFiles(kOwnPrefix), std::vector<std::string>());
         EXPECT_EQ(StagedInTemp(cutPid), std::vector<std::string>());
+    }
+}
+
+TEST_F(CutOffTest, AfterAnotherProgramWroteAFileSinceTheCutOffBothFilesEndOnOneSideWithItsWriteKept) {
+    const struct {
+        const char* point;
+        const char* writtenFile;  // where the main program writes a key of its own after the cut-off
+        bool endsNew;
+    } cuts[] = {
+        // settings.ini, the first file, holds the new values; corvanta.ini the old.
+        {"first", "settings.ini", true},
+        {"first", "corvanta.ini", false},
+        // Both new: only the journal's removal was cut off.
+        {"both", "settings.ini", true},
+        {"both", "corvanta.ini", true},
+    };
+    for (const bool inPlace : {false, true}) {
+        for (const std::size_t settingsSize : {std::size_t{2000}, std::size_t{1} << 20}) {
+            for (const auto& c : cuts) {
+                SCOPED_TRACE(std::string(c.point) + ", then " + c.writtenFile + " written, " +
+                             (inPlace ? "in place, " : "renamed, ") + std::to_string(settingsSize) + " bytes");
+                ResetInstallDir();
+                WriteInstallFile("settings.ini", SettingsIni(settingsSize));
+                WriteInstallFile("corvanta.ini", kCorvantaIni);
+                std::vector<std::pair<std::string, std::string>> seconds;  // (second name, file)
+                if (inPlace) {
+                    for (const char* file : {"settings.ini", "corvanta.ini"}) {
+                        const std::string second = InstallPath((kOwnPrefix + std::string(file)).c_str());
+                        ASSERT_TRUE(CreateHardLinkA(second.c_str(), InstallPath(file).c_str(), nullptr));
+                        seconds.emplace_back(second, file);
+                    }
+                }
+                DWORD cutPid = 0;
+                {
+                    const UniqueHandle cut = StartHelper("CUT_SAVE_EXE", c.point, &cutPid);
+                    ASSERT_TRUE(cut);
+                    ASSERT_EQ(WaitForSingleObject(cut.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+                    DWORD code = 0;
+                    GetExitCodeProcess(cut.get(), &code);
+                    ASSERT_EQ(code, 9u) << "the save did not reach the point it was to be cut off at";
+                }
+                ASSERT_TRUE(WritePrivateProfileStringA("settings", "WrittenBy", "main",
+                                                       InstallPath(c.writtenFile).c_str()));
+
+                Start();
+                for (std::size_t i = 0; i < 7; ++i) {
+                    EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), (c.endsNew ? kSaved : kBefore)[i])
+                        << kShownKeys[i].key;
+                }
+                PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+                ExpectExitZero();
+
+                for (std::size_t i = 0; i < 7; ++i) {
+                    EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), (c.endsNew ? kSaved : kBefore)[i])
+                        << kShownKeys[i].key;
+                }
+                EXPECT_EQ(ValueIn(c.writtenFile, "WrittenBy"), "main");
+                EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+                EXPECT_EQ(ValueIn("corvanta.ini", "COM1"), "<missing>");  // [ports], not [settings]
+                EXPECT_TRUE(HasLine("corvanta.ini", "COM1=on"));
+                for (const auto& [second, file] : seconds) {
+                    EXPECT_TRUE(ReadFileBytes(second) == ReadInstallFile(file.c_str())) << file;
+                }
+                EXPECT_EQ(Journals(), std::vector<std::string>());
+                EXPECT_EQ(StrayFiles(kOwnPrefix), std::vector<std::string>());
+                EXPECT_EQ(StagedInTemp(cutPid), std::vector<std::string>());
+            }
+        }
     }
 }
 
