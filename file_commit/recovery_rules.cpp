@@ -1,6 +1,8 @@
 // The recovery's rules.
 #include "file_commit/recovery_rules.h"
 
+#include <algorithm>
+
 namespace sorelune {
 
 namespace {
@@ -35,6 +37,46 @@ bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<st
         if (!now[i] || *now[i] != entries[i].after) return false;
     }
     return true;
+}
+
+bool WrittenSince(const JournalEntry& entry, const std::optional<std::string>& now) {
+    if (!now || entry.before == entry.after) return false;
+    if (entry.existed && *now == entry.before) return false;
+    return RecoveryOf(entry, now) == Recovery::Leave;
+}
+
+FileSide SideOf(const JournalEntry& entry, const std::optional<std::string>& now, const std::vector<KeyOnSides>& keys) {
+    if (entry.existed && entry.before == entry.after) return FileSide::Either;
+    if (!now) return entry.existed ? FileSide::Unknown : FileSide::Old;  // removed since, or never made
+    if (*now == entry.after) return FileSide::New;
+    if (entry.existed && *now == entry.before) return FileSide::Old;
+    if (!WrittenSince(entry, now)) return FileSide::CutOff;
+    if (keys.empty()) return FileSide::Either;
+    const auto all = [&](std::string KeyOnSides::*side) {
+        return std::all_of(keys.begin(), keys.end(), [&](const KeyOnSides& key) { return key.now == key.*side; });
+    };
+    if (all(&KeyOnSides::after)) return FileSide::WrittenNew;
+    if (all(&KeyOnSides::before)) return FileSide::WrittenOld;
+    return FileSide::Unknown;  // some keys on one side, some on the other, or written over by it
+}
+
+RecoveryPlan PlanRecovery(const std::vector<FileSide>& sides) {
+    const auto any = [&](FileSide side) { return std::find(sides.begin(), sides.end(), side) != sides.end(); };
+    RecoveryPlan plan;
+    plan.moves.assign(sides.size(), FileMove::Leave);
+    if (any(FileSide::Unknown) || (any(FileSide::WrittenNew) && any(FileSide::WrittenOld))) {
+        plan.keepJournal = true;
+        return plan;
+    }
+    const bool forward = any(FileSide::WrittenNew);
+    const bool whole = !any(FileSide::WrittenOld) && !any(FileSide::Old) && !any(FileSide::CutOff);
+    if (whole && !forward) return plan;  // only the journal's removal was cut off
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const FileSide side = sides[i];
+        if (forward && (side == FileSide::Old || side == FileSide::CutOff)) plan.moves[i] = FileMove::RollForward;
+        if (!forward && (side == FileSide::New || side == FileSide::CutOff)) plan.moves[i] = FileMove::PutBack;
+    }
+    return plan;
 }
 
 }  // namespace sorelune

@@ -30,4 +30,57 @@ Recovery RecoveryOf(const JournalEntry& entry, const std::optional<std::string>&
 // only before its journal was removed, and is kept.
 bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<std::optional<std::string>>& now);
 
+// The two files are to agree: both as before the commit, or both as after
+// it. Where another program wrote a file since the cut-off, that file can
+// no longer be put back or forward without losing its write; its keys tell
+// which side it stands on, and the others follow it there.
+
+// Where one file of a cut-off commit stands now.
+enum class FileSide {
+    Old,         // as before the commit (no file, where the commit was to make it)
+    New,         // the commit's bytes after
+    CutOff,      // in between, as only the commit's own writes leave it
+    Either,      // the commit changed nothing in it that tells the sides apart
+    WrittenOld,  // written by another program since, the commit's keys as they were before it
+    WrittenNew,  // written by another program since, the commit's keys as it wrote them
+    Unknown,     // written or removed since, and which side it stands on cannot be told
+};
+
+// One key whose value the commit changed in a file, through the platform's
+// reader: in the journal's bytes before and after, and in the file now.
+struct KeyOnSides {
+    std::string before;
+    std::string after;
+    std::string now;
+};
+
+// True when the file holds none of the states that the commit itself
+// leaves, and the commit changed it: another program wrote it since, and
+// only its keys can tell its side.
+bool WrittenSince(const JournalEntry& entry, const std::optional<std::string>& now);
+
+// The side a file stands on; `keys` (the keys whose values differ between
+// the journal's before and after) count only where WrittenSince.
+FileSide SideOf(const JournalEntry& entry, const std::optional<std::string>& now, const std::vector<KeyOnSides>& keys);
+
+enum class FileMove {
+    Leave,
+    PutBack,      // to the bytes before (removed, where the commit made it)
+    RollForward,  // to the bytes after (made, where the commit was to make it)
+};
+
+struct RecoveryPlan {
+    std::vector<FileMove> moves;  // for each file, in the journal's order
+    // Which side cannot be told (a file of unknown side, or files written
+    // on both sides): nothing moves, and the journal stays for a later start.
+    bool keepJournal = false;
+};
+
+// What recovery does with each file, given the side each stands on: a
+// file written on the new side takes the others forward, one written on
+// the old side takes them back; with no other program's write, every file
+// new or Either was a whole commit and nothing moves, else they go back.
+// Never one file put back or forward alone while the other keeps its side.
+RecoveryPlan PlanRecovery(const std::vector<FileSide>& sides);
+
 }  // namespace sorelune

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace sorelune {
 namespace {
 
@@ -53,6 +57,107 @@ TEST(Recovery, ASaveWhoseFilesAreAllNewWasWhole) {
     EXPECT_TRUE(SaveWasWhole(entries, {entries[0].after, entries[1].after}));
     EXPECT_FALSE(SaveWasWhole(entries, {entries[0].after, std::nullopt}));
     EXPECT_FALSE(SaveWasWhole(entries, {entries[0].before, entries[1].after}));
+}
+
+// The states a file of a cut-off commit can be found in, for the table below.
+enum class Found { Old, New, Splice, WrittenOld, WrittenNew, Absent };
+
+struct FoundFile {
+    std::optional<std::string> now;
+    std::vector<KeyOnSides> keys;  // the commit's key as the platform's reader would give it
+};
+
+// One file of a commit written over in place: CopyPath from "old" to a longer "new-path".
+FoundFile Make(Found found, const JournalEntry& entry) {
+    const std::string& before = entry.before;
+    const std::string& after = entry.after;
+    switch (found) {
+        case Found::Old: return {before, {{"old", "new-path", "old"}}};
+        case Found::New: return {after, {{"old", "new-path", "new-path"}}};
+        case Found::Splice: return {after.substr(0, 20) + before.substr(20) + after.substr(before.size()),
+                                    {{"old", "new-path", "old"}}};
+        case Found::WrittenOld: return {before + "Tick=1\r\n", {{"old", "new-path", "old"}}};
+        case Found::WrittenNew: return {after + "Tick=1\r\n", {{"old", "new-path", "new-path"}}};
+        case Found::Absent: return {std::nullopt, {}};
+    }
+    return {};
+}
+
+TEST(Recovery, TheTwoFilesEndOnOneSideWhateverEachWasFoundIn) {
+    const JournalEntry entries[2] = {
+        {"settings.ini", true, PlaceWay::InPlace, "[settings]\r\nCopyPath=old\r\nKeepDays=30\r\n",
+         "[settings]\r\nCopyPath=new-path\r\nKeepDays=30\r\n"},
+        {"corvanta.ini", true, PlaceWay::Rename, "[settings]\r\nCopyPath=old\r\n[ports]\r\n",
+         "[settings]\r\nCopyPath=new-path\r\n[ports]\r\n"},
+    };
+    const Found kinds[] = {Found::Old, Found::New, Found::Splice, Found::WrittenOld, Found::WrittenNew, Found::Absent};
+    const char* const names[] = {"old", "new", "a cut-off splice", "written since, old side", "written since, new side",
+                                 "absent"};
+    // Row: settings.ini as found, column: corvanta.ini. Each cell: the move
+    // of each file ('-' left, 'b' put back, 'f' rolled forward), and '!'
+    // where nothing moves and the journal stays.
+    const char* const expected[6][6] = {
+        //  old     new     splice  w. old  w. new  absent
+        {"--", "-b", "-b", "--", "f-", "--!"},        // old
+        {"b-", "--", "bb", "b-", "--", "--!"},        // new
+        {"b-", "bb", "bb", "b-", "f-", "--!"},        // splice
+        {"--", "-b", "-b", "--", "--!", "--!"},       // written since, old side
+        {"-f", "--", "-f", "--!", "--", "--!"},       // written since, new side
+        {"--!", "--!", "--!", "--!", "--!", "--!"},   // absent
+    };
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            SCOPED_TRACE(std::string("settings.ini ") + names[row] + ", corvanta.ini " + names[column]);
+            const FoundFile found[2] = {Make(kinds[row], entries[0]), Make(kinds[column], entries[1])};
+            std::vector<FileSide> sides;
+            for (int i = 0; i < 2; ++i) sides.push_back(SideOf(entries[i], found[i].now, found[i].keys));
+            const RecoveryPlan plan = PlanRecovery(sides);
+            std::string got;
+            for (FileMove move : plan.moves) {
+                got += move == FileMove::PutBack ? 'b' : move == FileMove::RollForward ? 'f' : '-';
+            }
+            if (plan.keepJournal) got += '!';
+            EXPECT_EQ(got, expected[row][column]);
+        }
+    }
+}
+
+TEST(Recovery, AFileWrittenSinceTakesTheSideItsKeysTell) {
+    const JournalEntry entry = {"settings.ini", true, PlaceWay::Rename, "[settings]\r\nA=1\r\nB=1\r\n",
+                                "[settings]\r\nA=2\r\nB=2\r\n"};
+    const std::string written = "[settings]\r\nA=?\r\nB=?\r\nTick=7\r\n";  // the keys' values are the reader's
+    const struct {
+        const char* name;
+        std::vector<KeyOnSides> keys;
+        FileSide expected;
+    } cases[] = {
+        {"every key new", {{"1", "2", "2"}, {"1", "2", "2"}}, FileSide::WrittenNew},
+        {"every key old", {{"1", "2", "1"}, {"1", "2", "1"}}, FileSide::WrittenOld},
+        {"one old, one new", {{"1", "2", "1"}, {"1", "2", "2"}}, FileSide::Unknown},
+        {"a key the other program changed", {{"1", "2", "3"}, {"1", "2", "2"}}, FileSide::Unknown},
+        {"no key the commit changed", {}, FileSide::Either},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(WrittenSince(entry, written));
+        EXPECT_EQ(SideOf(entry, written, c.keys), c.expected);
+    }
+    // The states the commit itself leaves are told by their bytes; its keys are not asked.
+    EXPECT_FALSE(WrittenSince(entry, entry.before));
+    EXPECT_FALSE(WrittenSince(entry, entry.after));
+    EXPECT_FALSE(WrittenSince(entry, std::nullopt));
+    EXPECT_EQ(SideOf(entry, entry.before, {{"1", "2", "2"}}), FileSide::Old);
+    // A file the commit did not change, and one it was to make.
+    const JournalEntry same = {"settings.ini", true, PlaceWay::Rename, entry.before, entry.before};
+    EXPECT_FALSE(WrittenSince(same, written));
+    EXPECT_EQ(SideOf(same, written, {}), FileSide::Either);
+    const JournalEntry made = {"corvanta.ini", false, PlaceWay::Rename, "", entry.after};
+    EXPECT_EQ(SideOf(made, std::nullopt, {}), FileSide::Old);
+    EXPECT_EQ(SideOf(made, entry.after, {}), FileSide::New);
+    EXPECT_TRUE(WrittenSince(made, written));
+    EXPECT_EQ(SideOf(made, written, {{"", "2", "2"}}), FileSide::WrittenNew);
+    // Rolled forward where the other file was written on the new side: made.
+    EXPECT_EQ(PlanRecovery({FileSide::WrittenNew, SideOf(made, std::nullopt, {})}).moves[1], FileMove::RollForward);
 }
 
 }  // namespace
