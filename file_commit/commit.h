@@ -31,12 +31,16 @@
 //    made as it was (StagedState::Damaged), the journal stays
 //    (Journal::Keep) for the next start or commit to recover from.
 // 4. Recovery (RecoverAndTidy, on the rules of recovery_rules.h) acts only
-//    on journals whose process no longer runs the tool. A file in a state
-//    that the cut-off commit can leave (IsCutOffState) is put back to its
-//    bytes before it, or removed where the commit made it; a file holding
-//    anything else was written by another program since and is left; where
-//    every file holds the commit's new bytes, only the journal goes. A
-//    journal that is not whole never writes over a file: it only goes.
+//    on journals whose process no longer runs the tool, and never leaves
+//    the files on different sides. A file in a state that the cut-off
+//    commit can leave (IsCutOffState) is put back to its bytes before it,
+//    or removed where the commit made it; where another program has since
+//    written a file, that file is left and its keys, through the reader,
+//    tell its side: the new values take the others forward to their bytes
+//    after, the old ones back. Where every file holds the commit's new
+//    bytes, only the journal goes; where no side can be told, nothing
+//    moves and the journal stays. A journal that is not whole never writes
+//    over a file: it only goes.
 // 5. Each original is held from StagedFile::Open until the commit ends
 //    (released just for a rename, and the renamed file held again and read
 //    back at once, so that a write of the old bytes that another program

@@ -8,10 +8,12 @@
 // once for every journal, and the turn is taken only to put files back.
 #include "file_commit/recovery.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "app/code_page.h"
+#include "app/growing_read.h"
 #include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/found_file.h"
@@ -19,6 +21,7 @@
 #include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
+#include "file_commit/profile_value.h"
 #include "file_commit/recovery_rules.h"
 #include "file_commit/save_turn.h"
 
@@ -70,6 +73,8 @@ public:
     const std::optional<std::string>& Now(const std::string& file) const { return files_[IndexOf(file)].now; }
     // `entry`'s file back to its bytes before the save, or removed where the save made it.
     bool PutBack(const JournalEntry& entry);
+    // `entry`'s file forward to its bytes after the save, or made where the save was to make it.
+    bool RollForward(const JournalEntry& entry);
 
 private:
     struct File {
@@ -138,17 +143,110 @@ bool HeldFiles::PutBack(const JournalEntry& entry) {
     return true;
 }
 
-// Undoes one journal's save; true when nothing of it is left to undo.
-bool Recover(HeldFiles& held, const std::vector<JournalEntry>& entries) {
+bool HeldFiles::RollForward(const JournalEntry& entry) {
+    File& file = files_[IndexOf(entry.file)];
+    DWORD why = 0;
+    if (file.hold) {
+        // Written over where it is, so that it stays the same file, whichever way the save took.
+        if (!WriteWhole(file.hold.get(), entry.after, &why)) return false;
+    } else {
+        // Not there: made, but never over a file another program made meanwhile.
+        UniqueHandle made(CreateFileW(Widen(set_.PathOf(entry.file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!made || !WriteAllAt(made.get(), 0, entry.after.data(), entry.after.size(), &why) ||
+            !Flush(made.get(), &why)) {
+            return false;
+        }
+    }
+    file.now = entry.after;
+    return true;
+}
+
+// The key names of `section` in the file at `path`, as the reader lists them.
+std::vector<std::string> KeysIn(const std::string& path, const char* section) {
+    const std::string list = ReadWithGrowingBuffer(
+        [&](char* buffer, std::size_t size) -> std::size_t {
+            return GetPrivateProfileStringA(section, nullptr, "", buffer, static_cast<DWORD>(size), path.c_str());
+        },
+        4096, 2);
+    std::vector<std::string> keys;
+    for (std::size_t at = 0; at < list.size(); at += keys.back().size() + 1) keys.emplace_back(list.c_str() + at);
+    return keys;
+}
+
+// The keys whose values the save changed in `entry`'s file, each read
+// through the platform's reader in the journal's bytes before and after and
+// in what the file holds now, from private copies of those bytes; nothing
+// where the copies cannot be made.
+std::optional<std::vector<KeyOnSides>> SavedKeys(const FileSet& set, const JournalEntry& entry, const std::string& now,
+                                                 const std::wstring& tempFolder) {
+    if (tempFolder.empty()) return std::nullopt;
+    // Under this process's own names for its staged copies: recovery runs
+    // before any of those is made.
+    const char* const kinds[3] = {"-before", "", "-load"};
+    const std::string* const bytes[3] = {&entry.before, &entry.after, &now};
+    ReaderCopy copies[3];
+    std::string paths[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!copies[i].Make(tempFolder + Widen(StagedNameOf(entry.file.c_str(), kinds[i])), *bytes[i])) {
+            return std::nullopt;
+        }
+        const std::optional<std::string> narrow = NarrowExactly(copies[i].path());
+        if (!narrow) return std::nullopt;
+        paths[i] = *narrow;
+    }
+    const char* section = set.section.c_str();
+    std::vector<std::string> names = KeysIn(paths[0], section);
+    for (const std::string& name : KeysIn(paths[1], section)) {
+        const bool listed = std::any_of(names.begin(), names.end(),
+                                        [&](const std::string& other) { return lstrcmpiA(other.c_str(), name.c_str()) == 0; });
+        if (!listed) names.push_back(name);
+    }
+    std::vector<KeyOnSides> keys;
+    for (const std::string& name : names) {
+        KeyOnSides key{ReadProfileValue(paths[0], section, name.c_str()), ReadProfileValue(paths[1], section, name.c_str()),
+                       std::string()};
+        if (key.before == key.after) continue;
+        key.now = ReadProfileValue(paths[2], section, name.c_str());
+        keys.push_back(std::move(key));
+    }
+    // The save's and the load's own copies take these names next: a reader
+    // that keeps files by name and time is made to forget these.
+    for (const ReaderCopy& copy : copies) (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.path().c_str());
+    return keys;
+}
+
+// The side each file of a journal stands on; a file written since is told by its keys.
+std::vector<FileSide> SidesOf(const FileSet& set, const std::vector<JournalEntry>& entries,
+                              const std::vector<std::optional<std::string>>& now, const std::wstring& tempFolder) {
+    std::vector<FileSide> sides;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::optional<std::vector<KeyOnSides>> keys = std::vector<KeyOnSides>();
+        if (WrittenSince(entries[i], now[i])) keys = SavedKeys(set, entries[i], *now[i], tempFolder);
+        sides.push_back(keys ? SideOf(entries[i], now[i], *keys) : FileSide::Unknown);
+    }
+    return sides;
+}
+
+// Each file moved as the plan says; true when every move was made.
+bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const RecoveryPlan& plan) {
+    bool done = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (plan.moves[i] == FileMove::PutBack) done = held.PutBack(entries[i]) && done;
+        if (plan.moves[i] == FileMove::RollForward) done = held.RollForward(entries[i]) && done;
+    }
+    return done;
+}
+
+// Brings one journal's files to one side; true when nothing of it is left
+// to do, false where it stays for a later recovery.
+bool Recover(HeldFiles& held, const FileSet& set, const std::vector<JournalEntry>& entries,
+             const std::wstring& tempFolder) {
     std::vector<std::optional<std::string>> now;
     for (const JournalEntry& entry : entries) now.push_back(held.Now(entry.file));
     if (SaveWasWhole(entries, now)) return true;
-    bool undone = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (RecoveryOf(entries[i], now[i]) != Recovery::PutBack) continue;
-        if (!held.PutBack(entries[i])) undone = false;
-    }
-    return undone;
+    const RecoveryPlan plan = PlanRecovery(SidesOf(set, entries, now, tempFolder));
+    return !plan.keepJournal && CarryOut(held, entries, plan);
 }
 
 // The set's files' sizes now, for the bounds on their journals.
@@ -169,8 +267,9 @@ std::vector<std::uint64_t> SizesNow(const FileSet& set) {
 // nothing of theirs is left to undo. Anything but a plain file of this
 // run's owner is left as it is.
 // `other`: the other folder, whose own files' owner counts where no file can be made in this one.
+// `tempFolder`: where the reader's private copies go.
 void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, const std::vector<std::uint64_t>& sizes,
-               HeldFiles& held, Deadline& budget) {
+               HeldFiles& held, Deadline& budget, const std::wstring& tempFolder) {
     for (const auto& [name, pending] : JournalsOfEndedRuns(folder.path())) {
         if (budget.Passed()) return;
         FoundFile journal(folder, name);
@@ -195,7 +294,7 @@ void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, cons
         const bool ready = held.Ready();
         budget.Extend(GetTickCount() - waitStart);
         // Under the turn, a journal still there is one no other commit has recovered meanwhile.
-        if (ready && journal.StillNamed() && Recover(held, *entries)) journal.Remove();
+        if (ready && journal.StillNamed() && Recover(held, set, *entries, tempFolder)) journal.Remove();
     }
 }
 
@@ -207,8 +306,8 @@ void RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder) {
     FoundFolder folders[] = {FoundFolder(Widen(set.folder)), FoundFolder(tempFolder)};
     {
         HeldFiles held(set);
-        RecoverIn(folders[0], folders[1], set, sizes, held, budget);
-        RecoverIn(folders[1], folders[0], set, sizes, held, budget);
+        RecoverIn(folders[0], folders[1], set, sizes, held, budget, tempFolder);
+        RecoverIn(folders[1], folders[0], set, sizes, held, budget, tempFolder);
     }
     // After the journals: the copies of ended runs are no longer the only
     // record of what their files held.

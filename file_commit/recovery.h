@@ -9,12 +9,15 @@
 namespace sorelune {
 
 // Recovers every save that a run of the tool left cut off: each journal in
-// the set's folder and `tempFolder` whose process is no longer a running sorelune.exe. A file that
-// holds what a cut-off save can leave is put back to its bytes before the
-// save, then the journal goes; a file that holds anything else was changed
-// by another program since and is left as it is. Where every file already
+// the set's folder and `tempFolder` whose process is no longer a running
+// sorelune.exe. Its files are brought to one side (recovery_rules.h): a
+// file that holds what a cut-off save can leave is put back to its bytes
+// before the save, or, where another program has since written a file
+// that holds the save's new values, rolled forward to its bytes after;
+// a file another program wrote is left as it is. Where every file already
 // holds what the save was to make of it, the save was whole and is kept.
-// A journal that is not whole (cut off while it was written), or larger
+// Then the journal goes; where the side cannot be told, nothing is moved
+// and the journal stays for a later start. A journal that is not whole (cut off while it was written), or larger
 // than any journal of the set's files as they stand, only goes.
 // Only a plain file of its folder whose owner is the one this process's
 // own files get there is read, applied or removed; anything else found
