@@ -1,6 +1,7 @@
 // The shared confirm steps, on the driver.
 #include "tests/e2e/confirm_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,21 @@ UniqueHandle StartHelper(const char* variable, const std::string& arguments, DWO
     UniqueHandle thread(info.hThread);
     if (pid) *pid = info.dwProcessId;
     return UniqueHandle(info.hProcess);
+}
+
+Writer::Writer(const char* file, const std::string& options) : log_(logs_.path() + "tick.txt") {
+    process_ = StartHelper("WRITER_EXE", "\"" + InstallPath(file) + "\" \"" + log_ + "\" " + options);
+}
+
+int Writer::LastTick() const { return std::atoi(ReadFileBytes(log_).c_str()); }
+
+bool Writer::Stop() {
+    if (!process_) return true;
+    WriteFileBytes(log_ + ".stop", "");
+    const bool ended = WaitForSingleObject(process_.get(), 10000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(process_.get(), 1);
+    process_.reset();
+    return ended;
 }
 
 void ConfirmFixture::SetUp() {

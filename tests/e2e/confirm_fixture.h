@@ -12,6 +12,7 @@
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
 #include "tests/support/code_pages.h"
+#include "tests/support/files.h"
 
 namespace sorelune::e2e {
 
@@ -45,6 +46,29 @@ std::vector<std::string> StrayFiles(const char* ownPrefix = nullptr);
 // Starts the helper program named by the environment variable `variable`
 // with `arguments`; its process, or none (with the test failed).
 UniqueHandle StartHelper(const char* variable, const std::string& arguments, DWORD* pid = nullptr);
+
+// A program that keeps writing one INI file of InstallDir (WRITER_EXE, the
+// profile writer stand-in), until it is told to stop. `options` follow the
+// file and the log: SECONDS [MODE [PAUSE_MS]]; bounded in time even if the
+// test dies, and told to stop long before.
+class Writer {
+public:
+    Writer(const char* file, const std::string& options);
+    ~Writer() { Stop(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    explicit operator bool() const { return static_cast<bool>(process_); }
+    // The last tick whose write went through; 0 before the first.
+    int LastTick() const;
+    const std::string& log() const { return log_; }
+    // True when it ended within ten seconds of being told.
+    bool Stop();
+
+private:
+    TempFolder logs_;
+    std::string log_;
+    UniqueHandle process_;
+};
 
 class ConfirmFixture : public ::testing::Test {
 protected:

@@ -35,6 +35,15 @@ std::vector<std::string> Journals() { return sorelune::Journals(InstallPath()); 
 
 class CutOffTest : public ConfirmFixture {
 protected:
+    // cut_save.exe run until it ends itself at `point`; its process id.
+    static void CutSave(const char* point, DWORD* pid) {
+        const UniqueHandle cut = StartHelper("CUT_SAVE_EXE", point, pid);
+        ASSERT_TRUE(cut);
+        ASSERT_EQ(WaitForSingleObject(cut.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        DWORD code = 0;
+        GetExitCodeProcess(cut.get(), &code);
+        ASSERT_EQ(code, 9u) << "the save did not reach the point it was to be cut off at";
+    }
     void TearDown() override {
         tool_.reset();
         standIns_.EndAll();
@@ -67,14 +76,7 @@ TEST_F(CutOffTest, TheNextStartUndoesASaveCutOffAtAnyPointAndLeavesNothingBehind
         }
 
         DWORD cutPid = 0;
-        {
-            const UniqueHandle cut = StartHelper("CUT_SAVE_EXE", c.point, &cutPid);
-            ASSERT_TRUE(cut);
-            ASSERT_EQ(WaitForSingleObject(cut.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-            DWORD code = 0;
-            GetExitCodeProcess(cut.get(), &code);
-            ASSERT_EQ(code, 9u) << "the save did not reach the point it was to be cut off at";
-        }
+        ASSERT_NO_FATAL_FAILURE(CutSave(c.point, &cutPid));
         EXPECT_EQ(Journals().size(), 1u);
         if (c.point != std::string("journal")) {
             EXPECT_TRUE(ReadInstallFile("settings.ini") != settings) << "the cut-off save changed nothing";
@@ -135,14 +137,7 @@ TEST_F(CutOffTest, AfterAnotherProgramWroteAFileSinceTheCutOffBothFilesEndOnOneS
                     }
                 }
                 DWORD cutPid = 0;
-                {
-                    const UniqueHandle cut = StartHelper("CUT_SAVE_EXE", c.point, &cutPid);
-                    ASSERT_TRUE(cut);
-                    ASSERT_EQ(WaitForSingleObject(cut.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-                    DWORD code = 0;
-                    GetExitCodeProcess(cut.get(), &code);
-                    ASSERT_EQ(code, 9u) << "the save did not reach the point it was to be cut off at";
-                }
+                ASSERT_NO_FATAL_FAILURE(CutSave(c.point, &cutPid));
                 ASSERT_TRUE(WritePrivateProfileStringA("settings", "WrittenBy", "main",
                                                        InstallPath(c.writtenFile).c_str()));
 

@@ -431,12 +431,9 @@ TEST_F(FaultTest, AFileABackupProgramHoldsIsSavedWithTheOther) {
 TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
     WriteInstallFile("settings.ini", SettingsIni(false, 1000));
     WriteInstallFile("corvanta.ini", CorvantaIni());
-    const TempFolder logs;
-    const std::string log = logs.path() + "tick.txt";
-    const UniqueHandle writer = StartHelper("WRITER_EXE", "\"" + InstallPath("settings.ini") + "\" \"" + log + "\" 60");
+    Writer writer("settings.ini", "60");
     ASSERT_TRUE(writer);
-    const auto lastTick = [&] { return std::atoi(ReadFileBytes(log).c_str()); };
-    ASSERT_TRUE(WaitUntil([&] { return lastTick() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return writer.LastTick() > 0; }));
 
     Start();
     // What the window shows: the writer rewrites the whole file each time,
@@ -445,15 +442,14 @@ TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
     PressKey(VK_END);
     TypeText(L"x");
     ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == typed; }, 5000));
-    const int beforeTheSave = lastTick();
+    const int beforeTheSave = writer.LastTick();
     HWND box = Confirm();
     // The save is over while the box is up: what the writer was told it
     // wrote, before and during the save, is all in the file.
-    WriteFileBytes(log + ".stop", "");
-    ASSERT_EQ(WaitForSingleObject(writer.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_TRUE(writer.Stop());
     ExpectSavedAndClosed(box);
-    EXPECT_GE(lastTick(), beforeTheSave);
-    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(lastTick()));
+    EXPECT_GE(writer.LastTick(), beforeTheSave);
+    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(writer.LastTick()));
     EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
 }
@@ -464,28 +460,18 @@ TEST_F(FaultTest, AMainProgramWhoseWriteLandsRightAfterTheSavesRenameDoesNotUndo
     // same when the rename falls between its read and its write.
     WriteInstallFile("settings.ini", SettingsIni(false, 1000));
     WriteInstallFile("corvanta.ini", CorvantaIni());
-    const TempFolder logs;
-    const std::string log = logs.path() + "tick.txt";
-    const UniqueHandle writer =
-        StartHelper("WRITER_EXE", "\"" + InstallPath("settings.ini") + "\" \"" + log + "\" 60 late 1");
+    Writer writer("settings.ini", "60 late 1");
     ASSERT_TRUE(writer);
-    const auto lastTick = [&] { return std::atoi(ReadFileBytes(log).c_str()); };
-    ASSERT_TRUE(WaitUntil([&] { return lastTick() > 0; }));
-
-    Start();
-    const std::string typed = TextOf(Control(IDC_EDIT_COPY_PATH)) + "x";
-    PressKey(VK_END);
-    TypeText(L"x");
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == typed; }, 5000));
-    HWND box = Confirm();
+    ASSERT_TRUE(WaitUntil([&] { return writer.LastTick() > 0; }));
+    const std::string typed = std::string(kOldPath) + "x";
+    HWND box = AppendToPathAndConfirm("x");
     // Past its late write, and a write or two after it.
-    const int late = lastTick();
-    EXPECT_TRUE(WaitUntil([&] { return lastTick() > late + 1; }, 5000));
-    WriteFileBytes(log + ".stop", "");
-    ASSERT_EQ(WaitForSingleObject(writer.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    const int late = writer.LastTick();
+    EXPECT_TRUE(WaitUntil([&] { return writer.LastTick() > late + 1; }, 5000));
+    ASSERT_TRUE(writer.Stop());
     ExpectSavedAndClosed(box);
-    EXPECT_GE(std::atoi(ReadFileBytes(log + ".late").c_str()), 1) << "no write of the writer's fell after a rename";
-    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(lastTick()));
+    EXPECT_GE(std::atoi(ReadFileBytes(writer.log() + ".late").c_str()), 1) << "no write of the writer's fell after a rename";
+    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(writer.LastTick()));
     EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
 }

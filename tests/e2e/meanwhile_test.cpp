@@ -58,31 +58,6 @@ HWND NextBox(const Tool& tool, HWND earlier) {
     return next;
 }
 
-// A program that keeps rewriting one INI file, until it is told to stop.
-class Writer {
-public:
-    Writer(const char* file, const char* mode) : log_(logs_.path() + "tick.txt") {
-        // Bounded in time even if the test dies; told to stop long before.
-        process_ = StartHelper("WRITER_EXE",
-                               "\"" + InstallPath(file) + "\" \"" + log_ + "\" 120 " + mode + " 1");
-    }
-    ~Writer() { Stop(); }
-    bool Wrote() const { return std::atoi(ReadFileBytes(log_).c_str()) > 0; }
-    bool Stop() {
-        if (!process_) return true;
-        WriteFileBytes(log_ + ".stop", "");
-        const bool ended = WaitForSingleObject(process_.get(), 10000) == WAIT_OBJECT_0;
-        if (!ended) TerminateProcess(process_.get(), 1);
-        process_.reset();
-        return ended;
-    }
-
-private:
-    TempFolder logs_;
-    std::string log_;
-    UniqueHandle process_;
-};
-
 class MeanwhileTest : public ConfirmFixture {
 protected:
     void TearDown() override {
@@ -101,9 +76,9 @@ TEST_F(MeanwhileTest, WhileTheMainProgramRewritesItsFilesTheWindowShowsThemAndAn
         SCOPED_TRACE(mode);
         WriteFixtures(4096);
         {
-            Writer settings("settings.ini", mode);
-            Writer corvanta("corvanta.ini", mode);
-            ASSERT_TRUE(WaitUntil([&] { return settings.Wrote() && corvanta.Wrote(); }));
+            Writer settings("settings.ini", std::string("120 ") + mode + " 1");
+            Writer corvanta("corvanta.ini", std::string("120 ") + mode + " 1");
+            ASSERT_TRUE(WaitUntil([&] { return settings.LastTick() > 0 && corvanta.LastTick() > 0; }));
             for (int run = 0; run < 6; ++run) {
                 SCOPED_TRACE("start " + std::to_string(run));
                 Start();
