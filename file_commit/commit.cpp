@@ -114,7 +114,7 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
         StagedFile& file = *files[i];
         const char* name = file.file().c_str();
         tell(SavePoint::BeforePutting, name);
-        if (file.way() == PlaceWay::Rename) file.PutByRename();
+        if (file.way() == PlaceWay::Rename) file.PutByRename([&] { tell(SavePoint::Renamed, name); });
         if (file.state() == StagedState::Opened) {
             // The rename was refused, or another program wrote the file
             // right after it: staged again from what it holds now,

@@ -111,6 +111,7 @@ using WritesFor = std::function<std::vector<ProfileWrite>(const std::string& fil
 enum class SavePoint {
     JournalWritten,  // the journal is on the disk; no original has changed since it was
     BeforePutting,   // `file` is about to be put in place
+    Renamed,         // `file` was renamed into place, and is not held again yet
     PiecePut,        // a piece of `file` was written over it in place, and more follows
     Put,             // `file` is in place
     BothPut,         // every file is in place; the journal is still there

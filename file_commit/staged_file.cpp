@@ -157,7 +157,7 @@ void StagedFile::GiveUpAsChanged() {
 
 JournalEntry StagedFile::Entry() const { return {file_, facts_.originalExists, way_, before_, checked_}; }
 
-void StagedFile::PutByRename() {
+void StagedFile::PutByRename(const std::function<void()>& renamed) {
     if (failed()) return;
     assert(way_ == PlaceWay::Rename);
     guard_.reset();  // a file held open cannot be renamed over
@@ -165,7 +165,10 @@ void StagedFile::PutByRename() {
     // original's access and attributes; a file that did not exist is
     // moved in, never over one made meanwhile.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (facts_.originalExists ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) return HoldRenamed();
+    if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) {
+        if (renamed) renamed();
+        return HoldRenamed();
+    }
     const DWORD why = GetLastError();
     if (!facts_.originalExists) return Fail(why);
     // Another program has it open, or opened it in that moment: it is
@@ -181,6 +184,7 @@ void StagedFile::HoldRenamed() {
     // after it (the platform's profile writer reads, then writes) would put
     // the old values back unseen. Held now, its write fails; one that came
     // first shows, and the file is staged again from what it holds.
+    if (!facts_.originalExists) return MoveTo(StagedState::Put);  // moved in: no one had read it
     DWORD why = 0;
     guard_ = OpenShutToWriters(original_, GENERIC_READ | GENERIC_WRITE, kHoldPatienceMs, &why);
     std::string now;

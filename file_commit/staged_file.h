@@ -65,7 +65,8 @@ public:
     // that another program wrote in that moment, takes the in-place way,
     // back to Opened with the original held, to be staged anew from what
     // it holds now.
-    void PutByRename();
+    // `renamed` is called between the rename and the hold.
+    void PutByRename(const std::function<void()>& renamed);
 
     // Reserved -> Put for the in-place way: the checked bytes over the
     // original. `afterPiece` is called after each piece.

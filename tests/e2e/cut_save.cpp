@@ -7,10 +7,18 @@
 // runs instead: once the journal is written, FILE (made beforehand, in a
 // folder that may take no new file) takes every byte the disk has left;
 // the save goes on, and exits 0 or 1.
-// Usage: cut_save.exe journal|first|piece|both | fill FILE
+// "stale" plays a main program whose profile writer read settings.ini
+// before the save renamed its copy over it and writes what it read right
+// after: at the rename, the bytes the file held before the save, with a
+// line Tick=1 of its own, are written over it (emptied first, as that
+// writer writes); once the file is in place, such a write is tried again
+// and must fail. Exits 0 or 1 (saved or not), 4 where the first write
+// could not be made, 5 where the second went through.
+// Usage: cut_save.exe journal|first|piece|both | fill FILE | stale
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/app_state.h"
 #include "settings_store/settings_save.h"
@@ -32,12 +40,36 @@ void FillDisk(const char* path) {
     CloseHandle(file);
 }
 
+// Writes `bytes` over the file at `path`, emptied first; false where it cannot be opened for writing.
+bool WriteEmptied(const char* path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return true;
+}
+
+std::string ReadWhole(const char* path) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sorelune;
     if (const int refused = e2e::RefuseUnlessMayTouch()) return refused;
     const bool fill = argc == 3 && std::strcmp(argv[1], "fill") == 0;
+    const bool stale = argc == 2 && std::strcmp(argv[1], "stale") == 0;
     if (argc != 2 && !fill) return 2;
     const struct {
         const char* name;
@@ -48,6 +80,7 @@ int main(int argc, char** argv) {
         {"piece", SavePoint::PiecePut},          // in the middle of writing a file over in place
         {"both", SavePoint::BothPut},            // both in place, the journal not yet gone
         {"fill", SavePoint::JournalWritten},
+        {"stale", SavePoint::JournalWritten},
     };
     const SavePoint* cut = nullptr;
     for (const auto& p : points) {
@@ -58,11 +91,28 @@ int main(int argc, char** argv) {
     SettingEdits edits;
     for (std::size_t i = 0; i < kSettingCount; ++i) edits[i] = {"", true, std::string(values[i])};
     bool filled = false;
-    const SaveAnswer answer = SaveSettings(SettingsStore(kInstallDir), edits, {}, [&](SavePoint point, const char*) {
+    const std::string settings = std::string(kInstallDir) + "settings.ini";
+    std::string read;  // what the stale writer read, before the rename
+    int staleCode = 0;
+    const SaveAnswer answer = SaveSettings(SettingsStore(kInstallDir), edits, {}, [&](SavePoint point, const char* file) {
+        if (stale) {
+            const bool isSettings = file && std::strcmp(file, "settings.ini") == 0;
+            if (point == SavePoint::JournalWritten && read.empty()) {
+                read = ReadWhole(settings.c_str());
+                const std::size_t section = read.find("[settings]\r\n");
+                if (section != std::string::npos) read.insert(section + 12, "Tick=1\r\n");
+            }
+            if (point == SavePoint::Renamed && isSettings && !WriteEmptied(settings.c_str(), read)) staleCode = 4;
+            if (point == SavePoint::Put && isSettings && WriteEmptied(settings.c_str(), read) && staleCode == 0) {
+                staleCode = 5;
+            }
+            return;
+        }
         if (point != *cut) return;
         if (!fill) TerminateProcess(GetCurrentProcess(), 9);
         if (!filled) FillDisk(argv[2]);
         filled = true;
     });
+    if (staleCode != 0) return staleCode;
     return answer.saved() ? 0 : 1;
 }

@@ -454,28 +454,6 @@ TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
 }
 
-TEST_F(FaultTest, AMainProgramWhoseWriteLandsRightAfterTheSavesRenameDoesNotUndoIt) {
-    // It read the file before the save put its copy in place and writes
-    // what it read right after: the platform's profile writer does the
-    // same when the rename falls between its read and its write.
-    WriteInstallFile("settings.ini", SettingsIni(false, 1000));
-    WriteInstallFile("corvanta.ini", CorvantaIni());
-    Writer writer("settings.ini", "60 late 1");
-    ASSERT_TRUE(writer);
-    ASSERT_TRUE(WaitUntil([&] { return writer.LastTick() > 0; }));
-    const std::string typed = std::string(kOldPath) + "x";
-    HWND box = AppendToPathAndConfirm("x");
-    // Past its late write, and a write or two after it.
-    const int late = writer.LastTick();
-    EXPECT_TRUE(WaitUntil([&] { return writer.LastTick() > late + 1; }, 5000));
-    ASSERT_TRUE(writer.Stop());
-    ExpectSavedAndClosed(box);
-    EXPECT_GE(std::atoi(ReadFileBytes(writer.log() + ".late").c_str()), 1) << "no write of the writer's fell after a rename";
-    EXPECT_EQ(ValueIn("settings.ini", "Tick"), std::to_string(writer.LastTick()));
-    EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), typed);
-    EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
-}
-
 TEST_F(FaultTest, TwoWindowsConfirmingAtOnceLeaveBothFilesFromTheSameOne) {
     // Each window holds values of its own for a key of each file; both are
     // confirmed in the same moment. The later save waits for the earlier's

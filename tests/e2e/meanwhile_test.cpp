@@ -170,5 +170,33 @@ TEST_F(MeanwhileTest, TwoWindowsEachKeepTheirOwnChangeAndTheLaterSaveHoldsWhereB
     }
 }
 
+TEST_F(MeanwhileTest, AWriteOfTheOldBytesRightAfterTheSavesRenameShowsAndTheSaveIsMadeOverIt) {
+    // The platform's profile writer reads a file and then writes it; the
+    // save's rename may fall between the two. cut_save.exe plays that
+    // write right after its rename, and tries it again once the file is in
+    // place, which must fail: the file is held again.
+    WriteFixtures();
+    DWORD pid = 0;
+    {
+        const UniqueHandle save = StartHelper("CUT_SAVE_EXE", "stale", &pid);
+        ASSERT_TRUE(save);
+        ASSERT_EQ(WaitForSingleObject(save.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        DWORD code = 0;
+        GetExitCodeProcess(save.get(), &code);
+        EXPECT_NE(code, 4u) << "the write right after the rename could not be made";
+        EXPECT_NE(code, 5u) << "a write went through once the file was in place";
+        EXPECT_EQ(code, 0u);
+    }
+    // The values cut_save.exe saves, and the other program's write.
+    const char* const saved[7] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
+    ExpectStored(saved);
+    EXPECT_EQ(ValueIn("settings.ini", "Tick"), "1");
+    EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
+    EXPECT_TRUE(HasLine("settings.ini", "Server=10.0.0.5"));
+    EXPECT_EQ(Journals(InstallPath()), std::vector<std::string>());
+    EXPECT_EQ(StagedInTemp(pid), std::vector<std::string>());
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>());
+}
+
 }  // namespace
 }  // namespace sorelune::e2e

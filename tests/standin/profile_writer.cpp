@@ -4,13 +4,8 @@
 // "profile" (the default) writes through the platform's profile writer;
 // "whole" rewrites the whole file as a program of its own making would:
 // reads it, then opens it emptied and writes it again, Tick changed.
-// "late" rewrites it whole too, but one whose read finds the file held by a
-// save waits, its bytes read, until the save has changed the file (its
-// last-write time or size, up to two seconds), and writes them then: the
-// write of a read-modify-write that a save's rename fell between, every
-// time. Each such write it tries is counted in LOG_FILE.late.
 // It stops when a file LOG_FILE.stop appears, and after SECONDS at most.
-// Usage: profile_writer.exe INI_FILE LOG_FILE SECONDS [profile|whole|late [PAUSE_MS]]
+// Usage: profile_writer.exe INI_FILE LOG_FILE SECONDS [profile|whole [PAUSE_MS]]
 #include <windows.h>
 
 #include <cstdio>
@@ -46,47 +41,9 @@ std::string WithTick(std::string text, const char* value) {
     return text.insert(section + 12, line);
 }
 
-// When and how long the file was last written; no handle is held, which
-// would keep a rename from replacing it.
-unsigned long long StampOf(const char* path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
-    return ((static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-            data.ftLastWriteTime.dwLowDateTime) ^
-           data.nFileSizeLow;
-}
-
-// True when another program holds the file so that no one else may write it.
-bool HeldAgainstWriters(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    return file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
-// After a read that found the file held: waits for the save to change it.
-void WaitForTheSave(const char* path, const char* log) {
-    const unsigned long long read = StampOf(path);
-    const DWORD start = GetTickCount();
-    while (StampOf(path) == read && GetTickCount() - start < 2000) Sleep(1);
-    if (StampOf(path) == read) return;
-    char late[MAX_PATH + 8];
-    std::snprintf(late, sizeof(late), "%s.late", log);
-    std::string count;
-    ReadWhole(late, &count);
-    const std::string next = std::to_string(std::atoi(count.c_str()) + 1);
-    HANDLE file = CreateFileA(late, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    if (file != INVALID_HANDLE_VALUE) {
-        WriteFile(file, next.data(), static_cast<DWORD>(next.size()), &written, nullptr);
-        CloseHandle(file);
-    }
-}
-
-bool RewriteWhole(const char* path, const char* value, const char* lateLog) {
+bool RewriteWhole(const char* path, const char* value) {
     std::string text;
     if (!ReadWhole(path, &text)) return false;
-    if (lateLog && HeldAgainstWriters(path)) WaitForTheSave(path, lateLog);
     text = WithTick(text, value);
     // Emptied on opening, then written: a reader in between finds it empty.
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
@@ -103,8 +60,7 @@ bool RewriteWhole(const char* path, const char* value, const char* lateLog) {
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) return 2;
-    const bool late = argc >= 5 && std::strcmp(argv[4], "late") == 0;
-    const bool whole = late || (argc >= 5 && std::strcmp(argv[4], "whole") == 0);
+    const bool whole = argc >= 5 && std::strcmp(argv[4], "whole") == 0;
     const DWORD pause = argc == 6 ? static_cast<DWORD>(std::atoi(argv[5])) : 3;
     const DWORD start = GetTickCount();
     const DWORD limit = static_cast<DWORD>(std::atoi(argv[3])) * 1000;
@@ -114,7 +70,7 @@ int main(int argc, char** argv) {
          ++tick) {
         char value[16];
         std::snprintf(value, sizeof(value), "%u", tick);
-        const bool wrote = whole ? RewriteWhole(argv[1], value, late ? argv[2] : nullptr)
+        const bool wrote = whole ? RewriteWhole(argv[1], value)
                                  : WritePrivateProfileStringA("settings", "Tick", value, argv[1]) != FALSE;
         if (wrote) {
             HANDLE log = CreateFileA(argv[2], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

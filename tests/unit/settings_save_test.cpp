@@ -177,8 +177,9 @@ TEST_F(SettingsSaveTest, TheJournalIsOnTheDiskBeforeAnOriginalChangesAndGoesWith
         ExpectUntouched();
     });
     EXPECT_TRUE(answer.saved());
-    EXPECT_EQ(points, (std::vector<SavePoint>{SavePoint::JournalWritten, SavePoint::BeforePutting, SavePoint::Put,
-                                              SavePoint::BeforePutting, SavePoint::Put, SavePoint::BothPut}));
+    EXPECT_EQ(points, (std::vector<SavePoint>{SavePoint::JournalWritten, SavePoint::BeforePutting, SavePoint::Renamed,
+                                              SavePoint::Put, SavePoint::BeforePutting, SavePoint::Renamed,
+                                              SavePoint::Put, SavePoint::BothPut}));
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
 }
 
