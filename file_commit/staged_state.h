@@ -16,7 +16,8 @@ namespace sorelune {
 //
 // Opened:    what the platform tells of the original is known, and the
 //            original is held (where there is one). Nothing staged yet, or
-//            the refused rename fell back to writing in place.
+//            the rename fell back to writing in place: refused, or its file
+//            written by another program before it was held again.
 // Staged:    the copy is written and checked against the original's bytes.
 // Stale:     the original changed since it was staged: to be staged again.
 // Reserved:  the original is still as staged from; the room for longer
