@@ -88,6 +88,9 @@ struct Measured {
     std::vector<CloseRun> closes;
     std::vector<double> paddedSaveMs;
     std::vector<double> inPlaceSaveMs;
+    // The save alone against the least checked save of the same way, in
+    // turn: [small, 1 MiB][renamed over, in place].
+    std::vector<double> saveMs[2][2], leastMs[2][2];
     ExeFacts exe;
 };
 
@@ -210,6 +213,31 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
             if (i >= 0) m.inPlaceSaveMs.push_back(run.save);
         }
     }
+
+    // The save alone and the least checked save of the same way, in turn,
+    // the order turned round every other round.
+    for (int size = 0; size < 2; ++size) {
+        for (int way = 0; way < 2; ++way) {
+            const std::size_t padding = size == 1 ? kPaddedSize : 0;
+            for (int i = -options.warmup; i < options.runs; ++i) {
+                double save = 0, least = 0;
+                if (i % 2 == 0) {
+                    save = TimeSave(padding, way == 1);
+                    least = TimeLeastChecked(padding, way == 1);
+                } else {
+                    least = TimeLeastChecked(padding, way == 1);
+                    save = TimeSave(padding, way == 1);
+                }
+                if (save < 0 || least < 0) {
+                    error = "a timed save, or its reference, failed";
+                    return false;
+                }
+                if (i < 0) continue;
+                m.saveMs[size][way].push_back(save);
+                m.leastMs[size][way].push_back(least);
+            }
+        }
+    }
     e2e::ResetInstallDir();
 
     m.exe = ReadExe(exeOf[kTool]);
@@ -260,6 +288,15 @@ int Run(const Options& options) {
     // The platform's own speed in the same run: a loaded machine slows the
     // tool's restart and the empty window's start alike.
     const double overheadShare = overhead.median / baselineStart.median;
+    Summary saveRatio[2][2];
+    for (int size = 0; size < 2; ++size) {
+        for (int way = 0; way < 2; ++way) saveRatio[size][way] = Summarize(Ratios(m.saveMs[size][way], m.leastMs[size][way]));
+    }
+    const auto saveBudget = [&](const char* name, int size, int way) {
+        const double limit = size == 1 ? 1.4 : 1.3;
+        return Budget{name, Fixed(saveRatio[size][way].median, 3), size == 1 ? "<= 1.4" : "<= 1.3",
+                      saveRatio[size][way].median <= limit};
+    };
 
     const std::vector<Section> sections = {
         {"startup", "Start-up: CreateProcess until the window shows the stored values",
@@ -290,6 +327,19 @@ int Run(const Options& options) {
          {{"save", "small files", Of(m.closes, [](const CloseRun& c) { return c.save; }), 1},
           {"save_padded", "1 MiB files", Summarize(m.paddedSaveMs), 1},
           {"save_in_place", "small files, written over in place", Summarize(m.inPlaceSaveMs), 1}}},
+        {"save_alone_ms", "The save alone (in the benchmark's process) and the least checked save of the same way",
+         {{"renamed", "small files, renamed over", Summarize(m.saveMs[0][0]), 1},
+          {"least_renamed", "  least checked rename", Summarize(m.leastMs[0][0]), 1},
+          {"ratio_renamed", "  ratio, per pair", saveRatio[0][0], 3},
+          {"in_place", "small files, in place", Summarize(m.saveMs[0][1]), 1},
+          {"least_in_place", "  least checked in place", Summarize(m.leastMs[0][1]), 1},
+          {"ratio_in_place", "  ratio, per pair", saveRatio[0][1], 3},
+          {"renamed_padded", "1 MiB files, renamed over", Summarize(m.saveMs[1][0]), 1},
+          {"least_renamed_padded", "  least checked rename", Summarize(m.leastMs[1][0]), 1},
+          {"ratio_renamed_padded", "  ratio, per pair", saveRatio[1][0], 3},
+          {"in_place_padded", "1 MiB files, in place", Summarize(m.saveMs[1][1]), 1},
+          {"least_in_place_padded", "  least checked in place", Summarize(m.leastMs[1][1]), 1},
+          {"ratio_in_place_padded", "  ratio, per pair", saveRatio[1][1], 3}}},
         {"confirm_to_close_ms", "Confirm to close: success box dismissed until the tool has ended",
          {{"total", "total", Of(m.closes, [](const CloseRun& c) { return c.total; }), 1},
           {"old_gone", "  old main program gone", Of(m.closes, [](const CloseRun& c) { return c.oldGone; }), 1},
@@ -316,10 +366,14 @@ int Run(const Options& options) {
         {"start-up ratio tool / same controls (median)", Fixed(controlsRatio.median, 3), "<= 1.15",
          controlsRatio.median <= 1.15},
         {"confirm-to-close overhead / baseline start-up", Fixed(overheadShare, 3), "<= 0.50", overheadShare <= 0.50},
-        {"start-up 1 MiB files / small files (median)", Fixed(growthRatio.median, 3), "<= 1.5",
-         growthRatio.median <= 1.5},
+        {"start-up 1 MiB files / small files (median)", Fixed(growthRatio.median, 3), "<= 1.25",
+         growthRatio.median <= 1.25},
         {"start-up with 1,000 junk journals - without, ms (median)", Fixed(junkDifference.median, 1), "<= 1000",
          junkDifference.median <= 1000},
+        saveBudget("save / least checked rename, small files (median)", 0, 0),
+        saveBudget("save / least checked in place, small files (median)", 0, 1),
+        saveBudget("save / least checked rename, 1 MiB files (median)", 1, 0),
+        saveBudget("save / least checked in place, 1 MiB files (median)", 1, 1),
         {"peak working set - same controls', MiB", Fixed(toolPeak.median - controlsPeak.median, 2), "<= 0.50",
          toolPeak.median <= controlsPeak.median + 0.5},
         {"stripped sorelune.exe, KiB", Fixed(static_cast<double>(exe.bytes) / 1024.0, 1), "<= 256",

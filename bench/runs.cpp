@@ -8,8 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "app/code_page.h"
+#include "app/unique_handle.h"
 #include "process/main_program.h"
+#include "file_commit/file_bytes.h"
 #include "settings_store/setting_keys.h"
+#include "settings_store/settings_load.h"
+#include "settings_store/settings_save.h"
 #include "settings_store/settings_store.h"
 #include "tests/e2e/driver.h"
 #include "tests/support/files.h"
@@ -102,6 +107,36 @@ bool ShowsStoredValues(const Tool& tool) {
     return true;
 }
 
+// The value a timed save writes in place of the stored one, as an operator
+// would change one box.
+constexpr SettingKey kChangedKey = SettingKey::DevCount;
+constexpr char kChangedValue[] = "9";
+
+// Both files as stored, each with a second name where `secondNames`.
+bool PrepareFiles(std::size_t padding, bool secondNames) {
+    WriteStoredFiles(padding);
+    for (const char* file : kIniFiles) {
+        const std::string second = InstallPath(file) + ".second-name";
+        DeleteFileA(second.c_str());
+        if (secondNames && !CreateHardLinkA(second.c_str(), InstallPath(file).c_str(), nullptr)) return false;
+    }
+    return true;
+}
+
+// The value a timed save writes for each key, in the order of kSettings.
+std::string ValueWritten(std::size_t index) {
+    if (kSettings[index].id == kChangedKey) return kChangedValue;
+    for (const StoredValue& stored : kStored) {
+        if (stored.key == kSettings[index].id) return stored.value;
+    }
+    return std::string();
+}
+
+bool HoldsTheChange() {
+    const SettingInfo& changed = SettingOf(kChangedKey);
+    return SettingsStore(InstallPath()).ReadSetting(changed.file, changed.key) == kChangedValue;
+}
+
 unsigned long long ProcessTime(HANDLE process, bool exit) {
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
@@ -189,15 +224,64 @@ double TimeOneRead() {
     return value == kStored[0].value ? ms : -1;
 }
 
+double TimeSave(std::size_t padding, bool inPlace) {
+    if (!PrepareFiles(padding, inPlace)) return -1;
+    const SettingsStore store(InstallPath());
+    const StoredSettings stored = LoadStoredSettings(store);
+    SettingEdits edits;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        edits[i].storedAtLoad = stored.values[i];
+        edits[i].value = ValueWritten(i);
+        edits[i].changedByOperator = *edits[i].value != stored.values[i];
+    }
+    const double begin = NowMs();
+    const bool saved = SaveSettings(store, edits, stored.unreadFiles).saved();
+    const double ms = NowMs() - begin;
+    return saved && HoldsTheChange() ? ms : -1;
+}
+
+double TimeLeastChecked(std::size_t padding, bool inPlace) {
+    if (!PrepareFiles(padding, inPlace)) return -1;
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD tempLength = GetTempPathW(MAX_PATH + 1, temp);
+    if (tempLength == 0 || tempLength > MAX_PATH) return -1;
+    const double begin = NowMs();
+    for (const char* file : kIniFiles) {
+        const std::wstring original = Widen(InstallPath(file));
+        const std::wstring copy = inPlace ? temp + Widen(file) + L".least.tmp" : original + L".least.tmp";
+        std::string bytes;
+        DWORD why = 0;
+        if (!ReadAll(original, &bytes, &why) || !WriteNewFile(copy, bytes, 0, &why)) return -1;
+        for (std::size_t i = 0; i < kSettingCount; ++i) {
+            if (std::strcmp(kSettings[i].file, file) != 0) continue;
+            if (!SettingsStore::WriteSettingAt(copy, kSettings[i].key, ValueWritten(i), &why)) return -1;
+        }
+        {
+            UniqueHandle flushed(CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!flushed || !FlushFileBuffers(flushed.get())) return -1;
+        }
+        if (!inPlace) {
+            if (!MoveFileExW(copy.c_str(), original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                return -1;
+            }
+            continue;
+        }
+        std::string result;
+        if (!ReadAll(copy, &result, &why)) return -1;
+        UniqueHandle target(CreateFileW(original.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!target || !WriteWhole(target.get(), result, &why)) return -1;
+        RemoveFile(copy);
+    }
+    const double ms = NowMs() - begin;
+    return HoldsTheChange() ? ms : -1;
+}
+
 CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding, bool secondNames) {
     CloseRun run;
     standIns.EndAll();
-    WriteStoredFiles(padding);
-    for (const char* file : kIniFiles) {
-        const std::string second = InstallPath(file) + ".second-name";
-        DeleteFileA(second.c_str());
-        if (secondNames && !CreateHardLinkA(second.c_str(), InstallPath(file).c_str(), nullptr)) return run;
-    }
+    if (!PrepareFiles(padding, secondNames)) return run;
     const DWORD old = standIns.Start(InstallPath(kMainProgramExe));
     if (old == 0) return run;
     Tool tool;

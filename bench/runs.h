@@ -72,4 +72,15 @@ struct CloseRun {
 // renaming checked copies over them (as in a folder that takes no new file).
 CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding = 0, bool secondNames = false);
 
+// The save alone, in this process, as a confirm makes it after the window
+// loaded the files and the operator changed one value; and the least a save
+// of the same way that checks its copy must do: for each file a copy, its
+// keys written, a flush and a rename (`inPlace` false), or a copy in the
+// temporary folder, its keys written, the result written over the original
+// and flushed. Both files are written afresh before each run, with
+// `padding` as for WriteStoredFiles; with `inPlace`, each has a second name,
+// so that the save writes it over in place. Milliseconds, -1 on failure.
+double TimeSave(std::size_t padding, bool inPlace);
+double TimeLeastChecked(std::size_t padding, bool inPlace);
+
 }  // namespace sorelune::bench
