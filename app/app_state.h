@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings_store/setting_keys.h"
+#include "settings_store/value_merge.h"
 
 namespace sorelune {
 
@@ -32,6 +33,9 @@ struct AppState {
     // overwrites what another program changed since only where the
     // operator changed it too.
     std::array<LoadedSetting, kSettingCount> loaded;
+    // The bytes each file's values were loaded from: a save that finds them
+    // still there takes the values as loaded instead of reading them again.
+    LoadedBytes loadedBytes;
 
     // The exit action: gives up every text once the window is gone.
     void Release() {
@@ -40,6 +44,7 @@ struct AppState {
         }
         std::vector<std::string>().swap(unreadFiles);
         loaded = {};
+        loadedBytes = {};
     }
 };
 

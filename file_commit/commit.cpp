@@ -62,7 +62,7 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
     };
     // The journal as the files now stand, on the disk before they change.
     const auto journalNow = [&](DWORD* error) {
-        std::vector<JournalEntry> entries;
+        std::vector<JournalPart> entries;
         for (const auto& file : files) entries.push_back(file->Entry());
         if (!journal.Write(entries, error)) return false;
         tell(SavePoint::JournalWritten, nullptr);

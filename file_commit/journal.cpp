@@ -13,7 +13,7 @@ Journal::~Journal() {
     if (!path_.empty() && !kept_) RemoveFile(path_);
 }
 
-bool Journal::Write(const std::vector<JournalEntry>& entries, DWORD* error) {
+bool Journal::Write(const std::vector<JournalPart>& entries, DWORD* error) {
     const std::string bytes = EncodeJournal(entries);
     if (!folder_.empty()) return WriteIn(folder_, bytes, error);  // written again where it is
     for (const std::wstring& folder : folders_) {

@@ -25,7 +25,7 @@ public:
     // The entries on the disk, in place of what the journal held before
     // (a file of its own written and flushed, then renamed over in one
     // step, so that a journal that is there is always a whole one).
-    bool Write(const std::vector<JournalEntry>& entries, DWORD* error);
+    bool Write(const std::vector<JournalPart>& entries, DWORD* error);
     // Something of the save could not be undone: the journal stays, for
     // the next start or save to recover from.
     void Keep() { kept_ = true; }

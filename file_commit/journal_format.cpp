@@ -2,9 +2,9 @@
 #include "file_commit/journal_format.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
+#include "file_commit/crc32.h"
 #include "file_commit/profile_check.h"
 
 namespace sorelune {
@@ -38,7 +38,8 @@ std::uint64_t NumberIn(const std::string& bytes, std::size_t at, int count) {
 // Reads the journal's fields in order; any read past the end fails them all.
 class Reader {
 public:
-    Reader(const std::string& bytes, std::size_t end) : bytes_(bytes), end_(end) {}
+    // The fields of bytes [begin, end), read where they are.
+    Reader(const std::string& bytes, std::size_t begin, std::size_t end) : bytes_(bytes), end_(end), at_(begin) {}
     bool ok() const { return ok_; }
     bool atEnd() const { return at_ == end_; }
     std::uint64_t Number(int bytes) {
@@ -52,7 +53,7 @@ public:
             return std::string();
         }
         at_ += static_cast<std::size_t>(size);
-        return bytes_.substr(at_ - static_cast<std::size_t>(size), static_cast<std::size_t>(size));
+        return std::string(bytes_.data() + at_ - static_cast<std::size_t>(size), static_cast<std::size_t>(size));
     }
 
 private:
@@ -63,53 +64,48 @@ private:
     }
     const std::string& bytes_;
     std::size_t end_;
-    std::size_t at_ = 0;
+    std::size_t at_;
     bool ok_ = true;
 };
 
 }  // namespace
 
-std::uint32_t Crc32(const std::string& bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> entries{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[i] = c;
-        }
-        return entries;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char byte : bytes) crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+std::string EncodeJournal(const std::vector<JournalPart>& entries) {
+    std::size_t size = kHead + kTrailer;
+    for (const JournalPart& entry : entries) size += kEntryFields + entry.file->size() + entry.before->size() + entry.after->size();
+    std::string out;
+    out.reserve(size);  // one buffer of the final size: four megabytes for two files of one are not copied again
+    out.append(kMagic, sizeof(kMagic));
+    PutNumber(&out, entries.size(), 4);
+    for (const JournalPart& entry : entries) {
+        PutText(&out, *entry.file);
+        PutNumber(&out, entry.existed ? 1 : 0, 1);
+        PutNumber(&out, entry.way == PlaceWay::Rename ? 1 : 0, 1);
+        PutText(&out, *entry.before);
+        PutText(&out, *entry.after);
+    }
+    PutNumber(&out, out.size(), 8);
+    PutNumber(&out, Crc32(out.data(), out.size()), 4);
+    return out;
 }
 
 std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
-    std::string out(kMagic, sizeof(kMagic));
-    PutNumber(&out, entries.size(), 4);
-    for (const JournalEntry& entry : entries) {
-        PutText(&out, entry.file);
-        PutNumber(&out, entry.existed ? 1 : 0, 1);
-        PutNumber(&out, entry.way == PlaceWay::Rename ? 1 : 0, 1);
-        PutText(&out, entry.before);
-        PutText(&out, entry.after);
-    }
-    PutNumber(&out, out.size(), 8);
-    PutNumber(&out, Crc32(out), 4);
-    return out;
+    std::vector<JournalPart> parts;
+    for (const JournalEntry& entry : entries) parts.push_back(PartOf(entry));
+    return EncodeJournal(parts);
 }
 
 std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
                                                        const std::vector<std::string>& files) {
-    if (bytes.size() < sizeof(kMagic) + 4 + kTrailer || bytes.compare(0, sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) {
+    if (bytes.size() < kHead + kTrailer || bytes.compare(0, sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) {
         return std::nullopt;
     }
     const std::size_t body = bytes.size() - kTrailer;
-    Reader trailer(bytes.substr(body), kTrailer);
+    Reader trailer(bytes, body, bytes.size());
     if (trailer.Number(8) != body) return std::nullopt;
-    if (trailer.Number(4) != Crc32(bytes.substr(0, body + 8))) return std::nullopt;
+    if (trailer.Number(4) != Crc32(bytes.data(), body + 8)) return std::nullopt;
 
-    Reader reader(bytes, body);
+    Reader reader(bytes, 0, body);
     (void)reader.Number(sizeof(kMagic));  // checked above
     const std::uint64_t count = reader.Number(4);
     if (count > files.size()) return std::nullopt;

@@ -21,11 +21,23 @@ struct JournalEntry {
     std::string after;
 };
 
-// CRC-32 (the polynomial of zip and PNG).
-std::uint32_t Crc32(const std::string& bytes);
+// An entry as the journal is written from it: the bytes where they are,
+// not copied.
+struct JournalPart {
+    const std::string* file;
+    bool existed;
+    PlaceWay way;
+    const std::string* before;
+    const std::string* after;
+};
+inline JournalPart PartOf(const JournalEntry& entry) {
+    return {&entry.file, entry.existed, entry.way, &entry.before, &entry.after};
+}
 
 // The journal's bytes: the entries, then their length and a checksum over
-// all before it, so that a journal cut off while it was written is told apart.
+// all before it (CRC-32), so that a journal cut off while it was written is
+// told apart.
+std::string EncodeJournal(const std::vector<JournalPart>& entries);
 std::string EncodeJournal(const std::vector<JournalEntry>& entries);
 
 // The entries, or nothing for bytes that are not a whole journal of this

@@ -91,6 +91,51 @@ std::vector<std::wstring> SortedFolded(const std::vector<std::wstring>& names) {
     return folded;
 }
 
+constexpr std::size_t kNone = std::wstring::npos;
+
+// The first block headed `header` (folded): from the start of its header
+// line to that of the next line that starts with '[', or the text's end.
+// Lines as ProfileLines takes them: cut at a NUL, trimmed.
+struct Block {
+    std::size_t start = kNone;
+    std::size_t end = kNone;
+};
+
+Block FirstBlock(const std::wstring& text, const std::wstring& header) {
+    Block block;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = begin;
+        while (end < text.size() && text[end] != L'\r' && text[end] != L'\n') ++end;
+        std::size_t first = begin;
+        std::size_t last = std::find(text.begin() + begin, text.begin() + end, L'\0') - text.begin();
+        while (first < last && IsBlank(text[first])) ++first;
+        while (last > first && IsBlank(text[last - 1])) --last;
+        if (first < last && text[first] == L'[') {
+            if (block.start != kNone) {
+                block.end = begin;
+                return block;
+            }
+            const bool named = last - first == header.size() &&
+                               std::equal(header.begin(), header.end(), text.begin() + first,
+                                          [](wchar_t h, wchar_t c) { return h == FoldAscii(c); });
+            if (named) block.start = begin;
+        }
+        begin = end + 1;
+    }
+    if (block.start != kNone) block.end = text.size();
+    return block;
+}
+
+bool SameText(const std::wstring& a, std::size_t aBegin, std::size_t aEnd, const std::wstring& b, std::size_t bBegin,
+              std::size_t bEnd) {
+    return aEnd - aBegin == bEnd - bBegin && a.compare(aBegin, aEnd - aBegin, b, bBegin, bEnd - bBegin) == 0;
+}
+
+std::vector<std::wstring> CommentsIn(const std::wstring& text, std::size_t begin, std::size_t end) {
+    return CommentLines(ProfileLines(text.substr(begin, end - begin)));
+}
+
 }  // namespace
 
 std::vector<std::wstring> SplitNulList(const std::wstring& list) {
@@ -177,6 +222,33 @@ bool DiffersOnlyInSection(const std::vector<std::wstring>& original, const std::
     if (before == original.size()) return BlockEnd(staged, after) == staged.size();
     return SameLines(original, BlockEnd(original, before), original.size(), staged, BlockEnd(staged, after),
                      staged.size());
+}
+
+LineVerdict TestLines(const std::wstring& original, const std::wstring& staged, const std::wstring& section) {
+    const std::wstring header = L"[" + section + L"]";
+    const Block before = FirstBlock(original, header);
+    const Block after = FirstBlock(staged, header);
+    LineVerdict verdict;
+    if (after.start != kNone) {
+        // The same text before and after the blocks is the same lines; a
+        // block the original lacks must be the copy's last, after all of it.
+        const bool rest = before.start != kNone
+                              ? SameText(original, 0, before.start, staged, 0, after.start) &&
+                                    SameText(original, before.end, original.size(), staged, after.end, staged.size())
+                              : after.end == staged.size() && SameText(original, 0, original.size(), staged, 0, after.start);
+        if (rest) {
+            verdict.onlyInSection = verdict.quick = true;
+            if (before.start != kNone) verdict.originalComments = CommentsIn(original, before.start, before.end);
+            verdict.stagedComments = CommentsIn(staged, after.start, after.end);
+            return verdict;
+        }
+    }
+    const std::vector<std::wstring> originalLines = ProfileLines(original);
+    const std::vector<std::wstring> stagedLines = ProfileLines(staged);
+    verdict.onlyInSection = DiffersOnlyInSection(originalLines, stagedLines, section);
+    verdict.originalComments = CommentLines(originalLines);
+    verdict.stagedComments = CommentLines(stagedLines);
+    return verdict;
 }
 
 bool EndsWhole(const std::wstring& original, const std::wstring& staged) {

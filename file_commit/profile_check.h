@@ -58,6 +58,25 @@ std::vector<std::wstring> DistinctSections(std::vector<std::wstring> sections);
 bool DiffersOnlyInSection(const std::vector<std::wstring>& original, const std::vector<std::wstring>& staged,
                           const std::wstring& section);
 
+// What the check's test of a staged copy's lines against its original's found.
+struct LineVerdict {
+    // As DiffersOnlyInSection on the two texts' lines.
+    bool onlyInSection = false;
+    // The comment lines whose keeping the check must still see: every one
+    // of each text, or, where the two texts are the same but for their first
+    // block headed [section], those of these two blocks (the others are
+    // the same lines in both).
+    std::vector<std::wstring> originalComments, stagedComments;
+    // Told from the two blocks alone.
+    bool quick = false;
+};
+
+// DiffersOnlyInSection on the two texts' lines, and their comment lines,
+// at the cost of splitting only their first [section] blocks where the
+// texts are the same outside them, as the writer leaves them; else split
+// whole. `section` in lower case.
+LineVerdict TestLines(const std::wstring& original, const std::wstring& staged, const std::wstring& section);
+
 // True when a staged copy's text ends as whole as its original's: with a
 // line end after its last line when the original had one there, or was
 // empty or missing (the writer ends every line it writes). A write cut

@@ -155,7 +155,7 @@ void StagedFile::GiveUpAsChanged() {
     if (state_ == StagedState::Stale) MoveTo(StagedState::Overtaken);
 }
 
-JournalEntry StagedFile::Entry() const { return {file_, facts_.originalExists, way_, before_, checked_}; }
+JournalPart StagedFile::Entry() const { return {&file_, facts_.originalExists, way_, &before_, &checked_}; }
 
 void StagedFile::PutByRename(const std::function<void()>& renamed) {
     if (failed()) return;
@@ -307,9 +307,8 @@ bool StagedFile::Check(DWORD* error) {
     // only one to read. Otherwise every section is.
     const std::wstring section = Widen(set_.section);  // lower case, as DistinctSections folds names
     std::vector<std::wstring> names = {section};
-    const std::vector<std::wstring> beforeLines = ProfileLines(beforeText);
-    const std::vector<std::wstring> afterLines = ProfileLines(afterText);
-    if (!DiffersOnlyInSection(beforeLines, afterLines, section)) {
+    LineVerdict lines = TestLines(beforeText, afterText, section);
+    if (!lines.onlyInSection) {
         const std::vector<std::wstring> sections = SectionsOf(staged_, after);
         if (!KeepsTheSections(SectionsOf(beforePath, before), sections, section)) return false;
         names = DistinctSections(sections);
@@ -317,8 +316,8 @@ bool StagedFile::Check(DWORD* error) {
     ProfileView original, copy;
     original.entries = EntriesOf(beforePath, before, names, section);
     copy.entries = EntriesOf(staged_, after, names, section);
-    original.comments = CommentLines(beforeLines);
-    copy.comments = CommentLines(afterLines);
+    original.comments = std::move(lines.originalComments);
+    copy.comments = std::move(lines.stagedComments);
     return KeepsTheEntries(original, copy, section, written_);
 }
 

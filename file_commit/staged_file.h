@@ -38,8 +38,8 @@ public:
     PlaceWay way() const { return way_; }
     bool failed() const { return HasFailed(state_); }
     DWORD error() const { return error_; }
-    // What the journal keeps of it.
-    JournalEntry Entry() const;
+    // What the journal keeps of it, by reference: valid while it stays as it is.
+    JournalPart Entry() const;
 
     // Opened: what the platform tells of the original, and the original held.
     void Open();

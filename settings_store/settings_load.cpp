@@ -30,6 +30,7 @@ struct FileSource {
     ReaderCopy copy;     // the file's bytes as of one moment, where they could be had
     UniqueHandle hold;   // else the file itself, held open (shared with all) while it is read
     std::string readerPath;
+    std::optional<std::string> bytes;  // those the values are read from, where they are of one moment
 };
 
 void OpenSource(const SettingsStore& store, const char* file, const std::wstring& temp, FileSource* source) {
@@ -47,6 +48,7 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
     if (const std::optional<std::string> path = NarrowExactly(source->copy.path())) {
         source->readerPath = *path;
         source->hold.reset();
+        source->bytes = std::move(bytes);
     }
 }
 
@@ -76,6 +78,7 @@ StoredSettings LoadStoredSettings(const SettingsStore& store) {
         const std::size_t index = static_cast<std::size_t>(&setting - kSettings);
         stored.values[index] = SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
     }
+    for (std::size_t i = 0; i < std::size(kIniFiles); ++i) stored.bytes[i] = std::move(sources[i].bytes);
     return stored;
 }
 

@@ -8,6 +8,7 @@
 
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_store.h"
+#include "settings_store/value_merge.h"
 
 namespace sorelune {
 
@@ -16,6 +17,9 @@ struct StoredSettings {
     // INI files that exist but could not be read: their values above are
     // not the stored ones.
     std::vector<std::string> unreadFiles;
+    // The bytes the values above were read from, for a save to tell whether
+    // a file still holds them (see StoredValueNow).
+    LoadedBytes bytes;
 };
 
 // Each file's bytes are read whole at a moment when no other program has it

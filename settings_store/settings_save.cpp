@@ -2,12 +2,20 @@
 // holds, then both files committed together.
 #include "settings_store/settings_save.h"
 
+#include <iterator>
 #include <optional>
 
 namespace sorelune {
 
+std::string StoredValueNow(const SettingEdit& edit, const std::optional<std::string>& loaded, const FileNow& now,
+                           const char* key) {
+    if (loaded && now.exists() && now.bytes() == *loaded) return edit.storedAtLoad;
+    return now.Read(key);
+}
+
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
-                        const std::vector<std::string>& unreadFiles, const SaveObserver& observe) {
+                        const std::vector<std::string>& unreadFiles, const LoadedBytes& loaded,
+                        const SaveObserver& observe) {
     SaveAnswer answer;
     for (const std::string& file : unreadFiles) answer.files.push_back({store.PathOf(file.c_str()), true, false, false, 0});
     for (std::size_t i = 0; i < kSettingCount; ++i) {
@@ -17,10 +25,13 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
 
     // Each file's keys in their fixed order, from what it holds as it is staged.
     const auto writes = [&](const std::string& file, const FileNow& now) {
+        std::size_t index = 0;
+        while (index + 1 < std::size(kIniFiles) && file != kIniFiles[index]) ++index;
         std::vector<ProfileWrite> wanted;
         for (std::size_t i = 0; i < kSettingCount; ++i) {
             if (file != kSettings[i].file) continue;
-            const std::optional<std::string> value = ValueToWrite(edits[i], now.Read(kSettings[i].key));
+            const std::string storedNow = StoredValueNow(edits[i], loaded[index], now, kSettings[i].key);
+            const std::optional<std::string> value = ValueToWrite(edits[i], storedNow);
             if (value) wanted.push_back({kSettings[i].key, *value});  // else it keeps what it holds now
         }
         return wanted;

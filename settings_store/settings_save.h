@@ -41,9 +41,18 @@ struct SaveAnswer {
 // changed, one save of the tool's windows at a time), the keys written into
 // each in their fixed order as the edits say: a key only another program
 // changed since the window loaded keeps what it holds at the save.
+// What a file holds as it is staged is read through the reader only where
+// it is not the bytes the load read (see StoredValueNow).
 // `observe`, if given, is told each point of the commit as it passes it.
-
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
-                        const std::vector<std::string>& unreadFiles, const SaveObserver& observe = nullptr);
+                        const std::vector<std::string>& unreadFiles, const LoadedBytes& loaded = LoadedBytes(),
+                        const SaveObserver& observe = nullptr);
+
+// The value `key` of `edit` holds in the file as it is staged: the one the
+// window loaded where the file holds exactly the bytes the load read it
+// from (`loaded`), since the same bytes read the same; else the value in
+// the bytes it holds now, through the reader.
+std::string StoredValueNow(const SettingEdit& edit, const std::optional<std::string>& loaded, const FileNow& now,
+                           const char* key);
 
 }  // namespace sorelune

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ struct SettingEdit {
 
 // The seven in the order of kSettings.
 using SettingEdits = std::array<SettingEdit, kSettingCount>;
+
+// For each INI file, in the order of kIniFiles, the very bytes the load
+// read its values from; nothing where there was no file, or where its
+// values were read from the file as it was rather than from one moment's bytes.
+using LoadedBytes = std::array<std::optional<std::string>, std::size(kIniFiles)>;
 
 // The window's value where the stored value is still as loaded, or where
 // the operator changed the control (then the operator's value holds, even

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     const std::string settings = std::string(kInstallDir) + "settings.ini";
     std::string read;  // what the stale writer read, before the rename
     int staleCode = 0;
-    const SaveAnswer answer = SaveSettings(SettingsStore(kInstallDir), edits, {}, [&](SavePoint point, const char* file) {
+    const SaveAnswer answer = SaveSettings(SettingsStore(kInstallDir), edits, {}, {}, [&](SavePoint point, const char* file) {
         if (stale) {
             const bool isSettings = file && std::strcmp(file, "settings.ini") == 0;
             if (point == SavePoint::JournalWritten && read.empty()) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace sorelune {
 namespace {
 
@@ -42,8 +44,34 @@ TEST(Journal, ReadsBackWhatWasWrittenAndNothingOfAJournalThatIsNotWhole) {
     EXPECT_FALSE(DecodeJournal(EncodeJournal(other), kFiles).has_value());
     other[1].file = "settings.ini";
     EXPECT_FALSE(DecodeJournal(EncodeJournal(other), kFiles).has_value());
-    EXPECT_TRUE(DecodeJournal(EncodeJournal({}), kFiles).has_value());
-    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    EXPECT_TRUE(DecodeJournal(EncodeJournal(std::vector<JournalEntry>()), kFiles).has_value());
+}
+
+// The bytes on the disk field by field, as journals written before read:
+// little-endian numbers, each text after its length, CRC-32 bit by bit.
+TEST(Journal, TheBytesOnTheDiskAreLaidOutAsBeforeWrittenFromTheFilesOwnBytes) {
+    const auto number = [](std::uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const auto text = [&](const std::string& t) { return number(t.size(), 8) + t; };
+    const std::vector<JournalEntry> entries = TwoEntries();
+    std::string expected = std::string("SRLJRNL1") + number(2, 4);
+    for (const JournalEntry& e : entries) {
+        expected += text(e.file) + number(e.existed, 1) + number(e.way == PlaceWay::Rename, 1) + text(e.before) +
+                    text(e.after);
+    }
+    expected += number(expected.size(), 8);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : expected) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    expected += number(~crc, 4);
+    EXPECT_EQ(EncodeJournal(entries), expected);
+    const std::vector<JournalPart> parts = {PartOf(entries[0]), PartOf(entries[1])};
+    EXPECT_EQ(EncodeJournal(parts), expected);
 }
 
 TEST(Journal, ItsNameCarriesItsProcessId) {

@@ -170,7 +170,7 @@ TEST_F(SettingsSaveTest, ASaveWaitsForTheTurnOfAnotherWindowsSave) {
 
 TEST_F(SettingsSaveTest, TheJournalIsOnTheDiskBeforeAnOriginalChangesAndGoesWithTheCommit) {
     std::vector<SavePoint> points;
-    const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, [&](SavePoint point, const char*) {
+    const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, {}, [&](SavePoint point, const char*) {
         points.push_back(point);
         if (point != SavePoint::JournalWritten) return;
         EXPECT_EQ(FilesMatching(folder.path() + "sorelune-*.journal").size(), 1u);
@@ -257,6 +257,61 @@ TEST_F(SettingsSaveTest, ARecoveryWaitsForAHeldFileOnceForAllItsJournals) {
     RecoverAndTidy(store.Files(), Widen(folder.path()));
     EXPECT_EQ(Bytes("settings.ini"), kSettingsText);
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
+}
+
+// Bytes as loaded, values as loaded: only where the file holds exactly
+// the bytes the load read its values from does the save take them without
+// the reader. The reader here would say otherwise, so each case tells
+// which it was.
+TEST_F(SettingsSaveTest, AValueIsTakenAsLoadedOnlyFromTheBytesItWasLoadedFrom) {
+    const std::string now = "[settings]\r\nCopyPath=as read now\r\n";
+    const std::string reader = folder.Write("reader.ini", now);
+    const std::string section = "settings";
+    std::string oneByte = now;
+    oneByte[oneByte.size() - 3] = 'X';
+    std::string sameLength = now;
+    std::reverse(sameLength.begin(), sameLength.end());
+    const struct {
+        const char* name;
+        std::optional<std::string> loaded;
+        bool existsNow;
+        const char* stored;
+    } cases[] = {
+        {"equal bytes", now, true, "as loaded"},
+        {"one byte different", oneByte, true, "as read now"},
+        {"the same length, other content", sameLength, true, "as read now"},
+        {"one byte more", now + " ", true, "as read now"},
+        {"absent at the load (or read as it was then), there now", std::nullopt, true, "as read now"},
+        {"there at the load, absent now", now, false, ""},
+    };
+    const SettingEdit edit = {"as loaded", false, "window"};
+    const std::string none;  // FileNow keeps a reference to the bytes
+    for (const auto& c : cases) {
+        const FileNow fileNow(c.existsNow, c.existsNow ? now : none, reader, section);
+        EXPECT_EQ(StoredValueNow(edit, c.loaded, fileNow, "CopyPath"), c.stored) << c.name;
+    }
+    // Through a save: the bytes as loaded, with a stored value the window
+    // loaded that the reader would not give now, so the key counts as
+    // unchanged and takes the window's value; one byte off, the reader's
+    // value stands and the key keeps what it holds.
+    for (const bool asLoaded : {true, false}) {
+        SCOPED_TRACE(asLoaded ? "as loaded" : "one byte off");
+        folder.Write("settings.ini", kSettingsText);
+        folder.Write("corvanta.ini", kCorvantaText);
+        SettingEdits edits = {{{"", false, ""},
+                               {"", false, ""},
+                               {"", false, ""},
+                               {"9", false, "12"},  // stored as 8, loaded as 9
+                               {"1", false, "1"},
+                               {"0", false, "0"},
+                               {"1", false, "1"}}};
+        edits[0] = {"D:\\old", false, "D:\\old"};
+        std::string corvanta = kCorvantaText;
+        if (!asLoaded) corvanta.back() = ' ';
+        const LoadedBytes loaded = {std::string(kSettingsText), corvanta};
+        ASSERT_TRUE(SaveSettings(store, edits, {}, loaded).saved());
+        EXPECT_EQ(store.ReadSetting(kCorvantaIni, "DevCount"), asLoaded ? "12" : "8");
+    }
 }
 
 TEST_F(SettingsSaveTest, CreatesMissingFiles) {
@@ -423,7 +478,7 @@ TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
         const std::uint64_t index = FileIndexOf(folder.path() + "settings.ini");
         const std::string copy = folder.path() + StagedNameOf(kCorvantaIni);
         UniqueHandle held;
-        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, [&](SavePoint point, const char* file) {
+        const SaveAnswer answer = SaveSettings(store, Edits(NewValues()), {}, {}, [&](SavePoint point, const char* file) {
             if (point != SavePoint::BeforePutting || std::string(file) != kCorvantaIni) return;
             EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\new");  // already new
             held.reset(CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
