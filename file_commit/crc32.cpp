@@ -2,28 +2,24 @@
 // eight of them independent of one another, in place of a chain of eight.
 #include "file_commit/crc32.h"
 
-#include <array>
-
 namespace sorelune {
 
 namespace {
 
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+// Made for each call, on the stack: the few microseconds that takes are
+// nothing beside a journal's megabytes, and eight kilobytes of table kept
+// in the exe would take a share of its size budget.
+using Tables = std::uint32_t[8][256];
 
-const Tables& TablesOfCrc() {
-    static const Tables tables = [] {
-        Tables t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            for (std::size_t n = 1; n < 8; ++n) t[n][i] = (t[n - 1][i] >> 8) ^ t[0][t[n - 1][i] & 0xFF];
-        }
-        return t;
-    }();
-    return tables;
+void Fill(Tables& t) {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        for (std::size_t n = 1; n < 8; ++n) t[n][i] = (t[n - 1][i] >> 8) ^ t[0][t[n - 1][i] & 0xFF];
+    }
 }
 
 std::uint32_t Byte(const char* data, std::size_t at) { return static_cast<unsigned char>(data[at]); }
@@ -31,7 +27,8 @@ std::uint32_t Byte(const char* data, std::size_t at) { return static_cast<unsign
 }  // namespace
 
 std::uint32_t Crc32(const char* data, std::size_t size, std::uint32_t crc) {
-    const Tables& t = TablesOfCrc();
+    Tables t;
+    Fill(t);
     crc = ~crc;
     // Assembled byte by byte: the same on either byte order, with no unaligned load.
     for (; size >= 8; data += 8, size -= 8) {
