@@ -35,7 +35,7 @@ struct AppState {
     std::array<LoadedSetting, kSettingCount> loaded;
     // The bytes each file's values were loaded from: a save that finds them
     // still there takes the values as loaded instead of reading them again.
-    LoadedBytes loadedBytes;
+    LoadedFiles loadedFiles;
 
     // The exit action: gives up every text once the window is gone.
     void Release() {
@@ -44,7 +44,7 @@ struct AppState {
         }
         std::vector<std::string>().swap(unreadFiles);
         loaded = {};
-        loadedBytes = {};
+        loadedFiles = {};
     }
 };
 

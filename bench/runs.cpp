@@ -235,7 +235,7 @@ double TimeSave(std::size_t padding, bool inPlace) {
         edits[i].changedByOperator = *edits[i].value != stored.values[i];
     }
     const double begin = NowMs();
-    const bool saved = SaveSettings(store, edits, stored.unreadFiles, stored.bytes).saved();
+    const bool saved = SaveSettings(store, edits, stored.unreadFiles, stored.files).saved();
     const double ms = NowMs() - begin;
     return saved && HoldsTheChange() ? ms : -1;
 }

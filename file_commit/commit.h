@@ -102,9 +102,18 @@ private:
     const std::string& section_;
 };
 
-// The keys to write into `file`'s copy, given what the file holds now, in
-// the order they are written. Asked again whenever the file is staged again.
-using WritesFor = std::function<std::vector<ProfileWrite>(const std::string& file, const FileNow& now)>;
+// What to do with one file's copy, given what the file holds now.
+struct FileWrites {
+    std::vector<ProfileWrite> writes;  // in the order they are written
+    // The entries the platform's reader lists in the set's section of
+    // exactly the bytes the file holds now, where the caller read them from
+    // the same bytes already (valid for the whole commit): the check takes
+    // them instead of reading them again. Nothing: the check reads them.
+    const std::vector<std::wstring>* listed = nullptr;
+};
+
+// Asked again whenever the file is staged again.
+using WritesFor = std::function<FileWrites(const std::string& file, const FileNow& now)>;
 
 // The points a commit passes, for a test to act at (lock a file, end the
 // process): what happens then is what putting back, and the journal, are for.

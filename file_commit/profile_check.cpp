@@ -251,6 +251,52 @@ LineVerdict TestLines(const std::wstring& original, const std::wstring& staged, 
     return verdict;
 }
 
+bool AtMostOneHeader(const std::string& bytes, const std::string& section) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return false;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    int headers = 0;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        std::size_t end = begin;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        const std::size_t bracket = bytes.find('[', begin);
+        if (bracket < end) {
+            for (std::size_t at = bracket + 1; at + section.size() <= end; ++at) {
+                std::size_t i = 0;
+                while (i < section.size() && fold(bytes[at + i]) == section[i]) ++i;
+                if (i == section.size()) {
+                    if (++headers > 1) return false;
+                    break;
+                }
+            }
+        }
+        begin = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> ValueFromListing(const std::vector<std::wstring>& entries, const char* key) {
+    const std::wstring wanted = Widen(key);
+    const std::wstring* found = nullptr;
+    for (const std::wstring& entry : entries) {
+        const std::size_t equals = entry.find(L'=');
+        const std::wstring name = entry.substr(0, equals);
+        if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0x80; })) return std::nullopt;
+        if (!SameName(Trimmed(name), wanted)) continue;
+        if (found || equals == std::wstring::npos || name != Trimmed(name)) return std::nullopt;
+        found = &entry;
+    }
+    if (!found) return std::string();
+    const std::wstring value = found->substr(wanted.size() + 1);
+    const auto plain = [](wchar_t c) { return c >= L' ' && c <= L'~' && c != L'?'; };
+    const auto quote = [](wchar_t c) { return c == L'"' || c == L'\''; };
+    if (!std::all_of(value.begin(), value.end(), plain)) return std::nullopt;
+    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || quote(value.front()) || quote(value.back()))) {
+        return std::nullopt;
+    }
+    return std::string(value.begin(), value.end());
+}
+
 bool EndsWhole(const std::wstring& original, const std::wstring& staged) {
     const auto endsWith = [](const std::wstring& text, const wchar_t* end) {
         const std::size_t length = std::char_traits<wchar_t>::length(end);

@@ -2,6 +2,7 @@
 // comparisons of what the platform's reader shows in the two files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,25 @@ struct LineVerdict {
 // texts are the same outside them, as the writer leaves them; else split
 // whole. `section` in lower case.
 LineVerdict TestLines(const std::wstring& original, const std::wstring& staged, const std::wstring& section);
+
+// True when no more than one line of `bytes` (an INI file's, not UTF-16)
+// can be the header of [section] (`section` in lower case, ASCII) to the
+// reader, in any code page in which ASCII is itself: each line (between CR
+// and LF bytes) that has a '[' with the name after it counts. Then the
+// reader's listing of the section and its lookup of one key read the same
+// lines. A UTF-16 file is never told so.
+bool AtMostOneHeader(const std::string& bytes, const std::string& section);
+
+// The value the reader gives for `key` (ASCII) in a section it lists as
+// `entries`, where the listing alone tells it for certain: one entry of
+// the key, written "key=value" with nothing around the '=' and a value of
+// printable ASCII without blanks or quotes at its ends and without '?' (what
+// a byte the code page cannot read may come out as), and no other entry
+// whose key could be taken for it (none in other case, with blanks, or
+// with a character outside ASCII). Where the key has no entry at all and
+// none could be taken for it, the value is empty. Else nothing: the reader
+// must be asked.
+std::optional<std::string> ValueFromListing(const std::vector<std::wstring>& entries, const char* key);
 
 // True when a staged copy's text ends as whole as its original's: with a
 // line end after its last line when the original had one there, or was

@@ -3,6 +3,7 @@
 
 #include "app/code_page.h"
 #include "app/growing_read.h"
+#include "file_commit/profile_check.h"
 #include "file_commit/profile_text.h"
 
 namespace sorelune {
@@ -20,6 +21,15 @@ std::string ReadProfileValue(const std::string& path, const char* section, const
                                             trimmedPath);
         },
         kFirstValueBuffer);
+}
+
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const wchar_t* section, std::size_t firstSize) {
+    // Cut, the call returns the buffer's size less two.
+    return SplitNulList(ReadWithGrowingBuffer<std::wstring>(
+        [&](wchar_t* buffer, std::size_t size) -> std::size_t {
+            return GetPrivateProfileSectionW(section, buffer, static_cast<DWORD>(size), path.c_str());
+        },
+        firstSize, 2));
 }
 
 bool WriteProfileValue(const std::wstring& path, const char* section, const char* key, const std::string& value,

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace sorelune {
 
@@ -19,5 +20,10 @@ std::string ReadProfileValue(const std::string& path, const char* section, const
 // else `error` gets the system's reason (0 when it gave none).
 bool WriteProfileValue(const std::wstring& path, const char* section, const char* key, const std::string& value,
                        DWORD* error = nullptr);
+
+// The entries ("key=value", or a line without '=') the reader lists in
+// `section` of the file at `path`, whole; `firstSize` (in characters) is
+// the first buffer's size, the file's size where the section may be long.
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const wchar_t* section, std::size_t firstSize);
 
 }  // namespace sorelune

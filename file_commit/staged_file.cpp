@@ -38,10 +38,6 @@ DWORD SectionNames(const wchar_t*, wchar_t* buffer, DWORD size, const wchar_t* p
     return GetPrivateProfileSectionNamesW(buffer, size, path);
 }
 
-DWORD SectionEntries(const wchar_t* section, wchar_t* buffer, DWORD size, const wchar_t* path) {
-    return GetPrivateProfileSectionW(section, buffer, size, path);
-}
-
 // The section names the reader lists in a file of `bytes`. No list is
 // longer than the file, so the first buffer fits.
 std::vector<std::wstring> SectionsOf(const std::wstring& path, const std::string& bytes) {
@@ -60,7 +56,7 @@ std::vector<std::pair<std::wstring, std::vector<std::wstring>>> EntriesOf(const 
     for (const std::wstring& name : names) {
         const std::size_t firstSize = SameName(name, settings) ? bytes.size() + 16 : 4096;
         entries.emplace_back(name, bytes.empty() ? std::vector<std::wstring>()
-                                                 : SplitNulList(ReadList(firstSize, SectionEntries, name.c_str(), path)));
+                                                 : ReadProfileSection(path, name.c_str(), firstSize));
     }
     return entries;
 }
@@ -117,7 +113,9 @@ void StagedFile::Stage(const WritesFor& writes) {
         pristine_.made() ? NarrowExactly(pristine_.path()) : std::optional<std::string>();
     const FileNow now(facts_.originalExists, before_, narrowCopy ? *narrowCopy : originalAnsi_, set_.section);
     written_.clear();
-    for (const ProfileWrite& write : writes(file_, now)) {
+    const FileWrites wanted = writes(file_, now);
+    listed_ = wanted.listed;
+    for (const ProfileWrite& write : wanted.writes) {
         if (!WriteProfileValue(staged_, set_.section.c_str(), write.key.c_str(), write.value, &why)) return Fail(why);
         written_.push_back({Widen(write.key), Widen(write.value)});
     }
@@ -314,7 +312,11 @@ bool StagedFile::Check(DWORD* error) {
         names = DistinctSections(sections);
     }
     ProfileView original, copy;
-    original.entries = EntriesOf(beforePath, before, names, section);
+    if (listed_ && names.size() == 1) {
+        original.entries = {{section, *listed_}};  // read from these very bytes already
+    } else {
+        original.entries = EntriesOf(beforePath, before, names, section);
+    }
     copy.entries = EntriesOf(staged_, after, names, section);
     original.comments = std::move(lines.originalComments);
     copy.comments = std::move(lines.stagedComments);

@@ -120,6 +120,7 @@ private:
     std::string checked_;  // the copy as checked
     DWORD error_ = 0;
     std::vector<WrittenValue> written_;
+    const std::vector<std::wstring>* listed_ = nullptr;  // the section as the reader lists `before_`, where known
 };
 
 }  // namespace sorelune

@@ -14,6 +14,8 @@
 #include "file_commit/held_read.h"
 #include "file_commit/recovery.h"
 #include "file_commit/leftovers.h"
+#include "file_commit/profile_check.h"
+#include "file_commit/profile_value.h"
 #include "file_commit/save_turn.h"
 
 namespace sorelune {
@@ -30,7 +32,7 @@ struct FileSource {
     ReaderCopy copy;     // the file's bytes as of one moment, where they could be had
     UniqueHandle hold;   // else the file itself, held open (shared with all) while it is read
     std::string readerPath;
-    std::optional<std::string> bytes;  // those the values are read from, where they are of one moment
+    std::optional<LoadedFile> loaded;  // what the values are read from, where it is of one moment
 };
 
 void OpenSource(const SettingsStore& store, const char* file, const std::wstring& temp, FileSource* source) {
@@ -48,7 +50,12 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
     if (const std::optional<std::string> path = NarrowExactly(source->copy.path())) {
         source->readerPath = *path;
         source->hold.reset();
-        source->bytes = std::move(bytes);
+        LoadedFile loaded;
+        // One pass of the reader over the copy lists the section; the keys
+        // it tells for certain need no pass of their own (ValueFromListing).
+        if (!bytes.empty()) loaded.listed = ReadProfileSection(source->copy.path(), Widen(kSection).c_str(), bytes.size() + 16);
+        loaded.bytes = std::move(bytes);
+        source->loaded = std::move(loaded);
     }
 }
 
@@ -76,9 +83,12 @@ StoredSettings LoadStoredSettings(const SettingsStore& store) {
         std::size_t file = 0;
         while (std::strcmp(kIniFiles[file], setting.file) != 0) ++file;
         const std::size_t index = static_cast<std::size_t>(&setting - kSettings);
-        stored.values[index] = SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
+        const std::optional<LoadedFile>& loaded = sources[file].loaded;
+        std::optional<std::string> listed;
+        if (loaded && AtMostOneHeader(loaded->bytes, kSection)) listed = ValueFromListing(loaded->listed, setting.key);
+        stored.values[index] = listed ? *listed : SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
     }
-    for (std::size_t i = 0; i < std::size(kIniFiles); ++i) stored.bytes[i] = std::move(sources[i].bytes);
+    for (std::size_t i = 0; i < std::size(kIniFiles); ++i) stored.files[i] = std::move(sources[i].loaded);
     return stored;
 }
 

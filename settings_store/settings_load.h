@@ -17,9 +17,9 @@ struct StoredSettings {
     // INI files that exist but could not be read: their values above are
     // not the stored ones.
     std::vector<std::string> unreadFiles;
-    // The bytes the values above were read from, for a save to tell whether
-    // a file still holds them (see StoredValueNow).
-    LoadedBytes bytes;
+    // What the values above were read from, for a save to tell whether a
+    // file still holds it (see StoredValueNow).
+    LoadedFiles files;
 };
 
 // Each file's bytes are read whole at a moment when no other program has it

@@ -7,14 +7,17 @@
 
 namespace sorelune {
 
-std::string StoredValueNow(const SettingEdit& edit, const std::optional<std::string>& loaded, const FileNow& now,
+bool HoldsAsLoaded(const std::optional<LoadedFile>& loaded, const FileNow& now) {
+    return loaded && now.exists() && now.bytes() == loaded->bytes;
+}
+
+std::string StoredValueNow(const SettingEdit& edit, const std::optional<LoadedFile>& loaded, const FileNow& now,
                            const char* key) {
-    if (loaded && now.exists() && now.bytes() == *loaded) return edit.storedAtLoad;
-    return now.Read(key);
+    return HoldsAsLoaded(loaded, now) ? edit.storedAtLoad : now.Read(key);
 }
 
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
-                        const std::vector<std::string>& unreadFiles, const LoadedBytes& loaded,
+                        const std::vector<std::string>& unreadFiles, const LoadedFiles& loaded,
                         const SaveObserver& observe) {
     SaveAnswer answer;
     for (const std::string& file : unreadFiles) answer.files.push_back({store.PathOf(file.c_str()), true, false, false, 0});
@@ -27,12 +30,14 @@ SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
     const auto writes = [&](const std::string& file, const FileNow& now) {
         std::size_t index = 0;
         while (index + 1 < std::size(kIniFiles) && file != kIniFiles[index]) ++index;
-        std::vector<ProfileWrite> wanted;
+        FileWrites wanted;
+        // What the load's reader listed of the same bytes, the check need not read again.
+        if (HoldsAsLoaded(loaded[index], now)) wanted.listed = &loaded[index]->listed;
         for (std::size_t i = 0; i < kSettingCount; ++i) {
             if (file != kSettings[i].file) continue;
             const std::string storedNow = StoredValueNow(edits[i], loaded[index], now, kSettings[i].key);
             const std::optional<std::string> value = ValueToWrite(edits[i], storedNow);
-            if (value) wanted.push_back({kSettings[i].key, *value});  // else it keeps what it holds now
+            if (value) wanted.writes.push_back({kSettings[i].key, *value});  // else it keeps what it holds now
         }
         return wanted;
     };

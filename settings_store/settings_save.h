@@ -45,14 +45,17 @@ struct SaveAnswer {
 // it is not the bytes the load read (see StoredValueNow).
 // `observe`, if given, is told each point of the commit as it passes it.
 SaveAnswer SaveSettings(const SettingsStore& store, const SettingEdits& edits,
-                        const std::vector<std::string>& unreadFiles, const LoadedBytes& loaded = LoadedBytes(),
+                        const std::vector<std::string>& unreadFiles, const LoadedFiles& loaded = LoadedFiles(),
                         const SaveObserver& observe = nullptr);
 
+// True when the file holds exactly the bytes the load read it from: the
+// same bytes read the same.
+bool HoldsAsLoaded(const std::optional<LoadedFile>& loaded, const FileNow& now);
+
 // The value `key` of `edit` holds in the file as it is staged: the one the
-// window loaded where the file holds exactly the bytes the load read it
-// from (`loaded`), since the same bytes read the same; else the value in
-// the bytes it holds now, through the reader.
-std::string StoredValueNow(const SettingEdit& edit, const std::optional<std::string>& loaded, const FileNow& now,
+// window loaded where it holds as loaded, else the value in the bytes it
+// holds now, through the reader.
+std::string StoredValueNow(const SettingEdit& edit, const std::optional<LoadedFile>& loaded, const FileNow& now,
                            const char* key);
 
 }  // namespace sorelune

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings_store/setting_keys.h"
 
@@ -21,10 +22,16 @@ struct SettingEdit {
 // The seven in the order of kSettings.
 using SettingEdits = std::array<SettingEdit, kSettingCount>;
 
-// For each INI file, in the order of kIniFiles, the very bytes the load
-// read its values from; nothing where there was no file, or where its
-// values were read from the file as it was rather than from one moment's bytes.
-using LoadedBytes = std::array<std::optional<std::string>, std::size(kIniFiles)>;
+// What the load read one INI file's values from: the very bytes, and the
+// entries the reader lists in [settings] of them.
+struct LoadedFile {
+    std::string bytes;
+    std::vector<std::wstring> listed;
+};
+// For each INI file, in the order of kIniFiles; nothing where there was no
+// file, or where its values were read from the file as it was rather than
+// from one moment's bytes.
+using LoadedFiles = std::array<std::optional<LoadedFile>, std::size(kIniFiles)>;
 
 // The window's value where the stored value is still as loaded, or where
 // the operator changed the control (then the operator's value holds, even

@@ -78,7 +78,7 @@ std::wstring FailureMessageOf(const SaveAnswer& answer) {
 }  // namespace
 
 void ConfirmSettings(HWND window, AppState& state) {
-    const SaveAnswer answer = SaveSettings(SettingsStore(state.installDir), EditsOf(window, state), state.unreadFiles, state.loadedBytes);
+    const SaveAnswer answer = SaveSettings(SettingsStore(state.installDir), EditsOf(window, state), state.unreadFiles, state.loadedFiles);
     // Task-modal with no owner: the settings window takes no input while
     // the box is up, and the box is not tied to a window that is closing.
     if (!answer.saved()) {

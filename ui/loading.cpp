@@ -24,7 +24,7 @@ void LoadSettings(HWND window, AppState& state) {
     state.installDir = kInstallDir;
     const StoredSettings stored = LoadStoredSettings(SettingsStore(state.installDir));
     state.unreadFiles = stored.unreadFiles;
-    state.loadedBytes = stored.bytes;
+    state.loadedFiles = stored.files;
     for (SettingKey id : kLoadOrder) {
         const std::string& value = stored.values[IndexOf(id)];
         if (SettingOf(id).isFlag) {

@@ -11,6 +11,7 @@
 #include "app/unique_handle.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
+#include "file_commit/profile_value.h"
 #include "file_commit/recovery.h"
 #include "file_commit/save_turn.h"
 #include "tests/support/environment.h"
@@ -288,7 +289,9 @@ TEST_F(SettingsSaveTest, AValueIsTakenAsLoadedOnlyFromTheBytesItWasLoadedFrom) {
     const std::string none;  // FileNow keeps a reference to the bytes
     for (const auto& c : cases) {
         const FileNow fileNow(c.existsNow, c.existsNow ? now : none, reader, section);
-        EXPECT_EQ(StoredValueNow(edit, c.loaded, fileNow, "CopyPath"), c.stored) << c.name;
+        const std::optional<LoadedFile> loaded =
+            c.loaded ? std::optional<LoadedFile>(LoadedFile{*c.loaded, {}}) : std::nullopt;
+        EXPECT_EQ(StoredValueNow(edit, loaded, fileNow, "CopyPath"), c.stored) << c.name;
     }
     // Through a save: the bytes as loaded, with a stored value the window
     // loaded that the reader would not give now, so the key counts as
@@ -308,7 +311,12 @@ TEST_F(SettingsSaveTest, AValueIsTakenAsLoadedOnlyFromTheBytesItWasLoadedFrom) {
         edits[0] = {"D:\\old", false, "D:\\old"};
         std::string corvanta = kCorvantaText;
         if (!asLoaded) corvanta.back() = ' ';
-        const LoadedBytes loaded = {std::string(kSettingsText), corvanta};
+        // With the reader's listing of [settings] in those bytes, as the load has it.
+        const auto listed = [&](const char* file) {
+            return ReadProfileSection(Widen(folder.path() + file), L"settings", 4096);
+        };
+        const LoadedFiles loaded = {LoadedFile{kSettingsText, listed("settings.ini")},
+                                    LoadedFile{corvanta, listed("corvanta.ini")}};
         ASSERT_TRUE(SaveSettings(store, edits, {}, loaded).saved());
         EXPECT_EQ(store.ReadSetting(kCorvantaIni, "DevCount"), asLoaded ? "12" : "8");
     }
