@@ -10,10 +10,18 @@ static_assert(CP_ACP == 0, "Widen's default code page");
 std::wstring Widen(const std::string& text, unsigned codePage) {
     if (text.empty()) return std::wstring();
     const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], length);
+    // No byte makes more than one character, so one pass into a buffer of
+    // the text's size does it (a whole file's text is converted so); the
+    // pass that only counts stays for a code page that would not fit.
+    std::wstring wide(text.size(), L'\0');
+    int length = MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], size);
+    if (length <= 0) {
+        length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+        if (length <= 0) return std::wstring();
+        wide.assign(static_cast<std::size_t>(length), L'\0');
+        MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], length);
+    }
+    wide.resize(static_cast<std::size_t>(length));
     return wide;
 }
 

@@ -91,8 +91,9 @@ bool AtMostOneHeader(const std::string& bytes, const std::string& section);
 // the key, written "key=value" with nothing around the '=' and a value of
 // printable ASCII without blanks or quotes at its ends and without '?' (what
 // a byte the code page cannot read may come out as), and no other entry
-// whose key could be taken for it (none in other case, with blanks, or
-// with a character outside ASCII). Where the key has no entry at all and
+// whose key could be taken for it (the same key in any case or with blanks
+// around it, or any key with a character outside ASCII, which a folding of
+// case beyond ASCII might match). Where the key has no entry at all and
 // none could be taken for it, the value is empty. Else nothing: the reader
 // must be asked.
 std::optional<std::string> ValueFromListing(const std::vector<std::wstring>& entries, const char* key);

@@ -26,8 +26,10 @@ struct StoredSettings {
 // open for writing (a writer is waited out for up to about two seconds),
 // and its values are taken from exactly those bytes through the platform's
 // reader, so that a file the main program is rewriting never shows empty or
-// half written. A file kept open for writing past the wait is read as it
-// is. The keys are read in kLoadOrder. Saves that a run of the tool left
+// half written: one listing of [settings] per file, and a lookup of each
+// key the listing does not tell for certain (ValueFromListing), in
+// kLoadOrder. A file kept open for writing past the wait is read as it
+// is, key by key. Saves that a run of the tool left
 // cut off are recovered first, so that the window shows the files as they
 // were before such a save (see RecoverAndTidy).
 StoredSettings LoadStoredSettings(const SettingsStore& store);
