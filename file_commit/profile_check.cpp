@@ -288,13 +288,19 @@ std::optional<std::string> ValueFromListing(const std::vector<std::wstring>& ent
     }
     if (!found) return std::string();
     const std::wstring value = found->substr(wanted.size() + 1);
-    const auto plain = [](wchar_t c) { return c >= L' ' && c <= L'~' && c != L'?'; };
-    const auto quote = [](wchar_t c) { return c == L'"' || c == L'\''; };
-    if (!std::all_of(value.begin(), value.end(), plain)) return std::nullopt;
-    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || quote(value.front()) || quote(value.back()))) {
+    // What a byte sequence the code page cannot read may come out as.
+    const auto unread = [](wchar_t c) { return c == L'?' || c == 0x30FB || c == 0xFFFD; };
+    const auto plain = [&](wchar_t c) { return (c >= L' ' && c <= L'~') || (c >= 0xA0 && !unread(c)); };
+    // Blanks a reader might trim, quotes it might take off.
+    const auto edge = [](wchar_t c) {
+        return IsBlank(c) || c == L'"' || c == L'\'' || c == 0xA0 || c == 0x3000 || c == 0xFEFF || (c >= 0x2000 && c <= 0x200B);
+    };
+    if (!std::all_of(value.begin(), value.end(), plain) || std::any_of(value.begin(), value.end(), unread)) {
         return std::nullopt;
     }
-    return std::string(value.begin(), value.end());
+    if (!value.empty() && (edge(value.front()) || edge(value.back()))) return std::nullopt;
+    // In the code page exactly, and back: the bytes the file holds there.
+    return NarrowExactly(value);
 }
 
 bool EndsWhole(const std::wstring& original, const std::wstring& staged) {

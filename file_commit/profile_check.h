@@ -88,9 +88,10 @@ bool AtMostOneHeader(const std::string& bytes, const std::string& section);
 
 // The value the reader gives for `key` (ASCII) in a section it lists as
 // `entries`, where the listing alone tells it for certain: one entry of
-// the key, written "key=value" with nothing around the '=' and a value of
-// printable ASCII without blanks or quotes at its ends and without '?' (what
-// a byte the code page cannot read may come out as), and no other entry
+// the key, written "key=value" with nothing around the '=' and a value
+// without control characters, without blanks or quotes at its ends and
+// without what a byte the code page cannot read may come out as ('?',
+// U+30FB, U+FFFD), that the code page holds exactly; and no other entry
 // whose key could be taken for it (the same key in any case or with blanks
 // around it, or any key with a character outside ASCII, which a folding of
 // case beyond ASCII might match). Where the key has no entry at all and
