@@ -276,29 +276,36 @@ bool AtMostOneHeader(const std::string& bytes, const std::string& section) {
 }
 
 std::optional<std::string> ValueFromListing(const std::vector<std::wstring>& entries, const char* key) {
-    const std::wstring wanted = Widen(key);
+    const std::size_t length = std::char_traits<char>::length(key);
     const std::wstring* found = nullptr;
     for (const std::wstring& entry : entries) {
-        const std::size_t equals = entry.find(L'=');
-        const std::wstring name = entry.substr(0, equals);
-        if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0x80; })) return std::nullopt;
-        if (!SameName(Trimmed(name), wanted)) continue;
-        if (found || equals == std::wstring::npos || name != Trimmed(name)) return std::nullopt;
+        const std::size_t equals = std::min(entry.find(L'='), entry.size());
+        std::size_t first = 0, last = equals;
+        while (first < last && IsBlank(entry[first])) ++first;
+        while (last > first && IsBlank(entry[last - 1])) --last;
+        bool same = last - first == length;
+        for (std::size_t i = first; i < equals; ++i) {
+            if (entry[i] >= 0x80) return std::nullopt;
+            same = same && (i >= last || FoldAscii(entry[i]) == FoldAscii(static_cast<wchar_t>(key[i - first])));
+        }
+        if (!same) continue;
+        if (found || equals == entry.size() || first != 0 || last != equals) return std::nullopt;
         found = &entry;
     }
     if (!found) return std::string();
-    const std::wstring value = found->substr(wanted.size() + 1);
-    // What a byte sequence the code page cannot read may come out as.
-    const auto unread = [](wchar_t c) { return c == L'?' || c == 0x30FB || c == 0xFFFD; };
-    const auto plain = [&](wchar_t c) { return (c >= L' ' && c <= L'~') || (c >= 0xA0 && !unread(c)); };
-    // Blanks a reader might trim, quotes it might take off.
-    const auto edge = [](wchar_t c) {
-        return IsBlank(c) || c == L'"' || c == L'\'' || c == 0xA0 || c == 0x3000 || c == 0xFEFF || (c >= 0x2000 && c <= 0x200B);
-    };
-    if (!std::all_of(value.begin(), value.end(), plain) || std::any_of(value.begin(), value.end(), unread)) {
-        return std::nullopt;
+    const std::wstring value = found->substr(length + 1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const wchar_t c = value[i];
+        // What a byte the code page cannot read may come out as; control
+        // characters; and at the ends, blanks a reader might trim and
+        // quotes it might take off.
+        const bool edge = i == 0 || i + 1 == value.size();
+        if (c == L'?' || c == 0x30FB || c == 0xFFFD || c < L' ' || (c > L'~' && c < 0xA0)) return std::nullopt;
+        if (edge && (c == L' ' || c == L'"' || c == L'\'' || c == 0xA0 || c == 0x3000 || c == 0xFEFF ||
+                     (c >= 0x2000 && c <= 0x200B))) {
+            return std::nullopt;
+        }
     }
-    if (!value.empty() && (edge(value.front()) || edge(value.back()))) return std::nullopt;
     // In the code page exactly, and back: the bytes the file holds there.
     return NarrowExactly(value);
 }

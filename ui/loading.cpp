@@ -1,6 +1,8 @@
 // Loading the stored values into the window.
 #include "ui/loading.h"
 
+#include <utility>
+
 #include "settings_store/settings_load.h"
 #include "settings_store/settings_store.h"
 #include "ui/controls.h"
@@ -22,9 +24,9 @@ std::string& FlagTextOf(AppState& state, SettingKey key) {
 
 void LoadSettings(HWND window, AppState& state) {
     state.installDir = kInstallDir;
-    const StoredSettings stored = LoadStoredSettings(SettingsStore(state.installDir));
+    StoredSettings stored = LoadStoredSettings(SettingsStore(state.installDir));
     state.unreadFiles = stored.unreadFiles;
-    state.loadedFiles = stored.files;
+    state.loadedFiles = std::move(stored.files);
     for (SettingKey id : kLoadOrder) {
         const std::string& value = stored.values[IndexOf(id)];
         if (SettingOf(id).isFlag) {
