@@ -255,22 +255,19 @@ bool AtMostOneHeader(const std::string& bytes, const std::string& section) {
     if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return false;
     const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     int headers = 0;
-    std::size_t begin = 0;
-    while (begin < bytes.size()) {
-        std::size_t end = begin;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        const std::size_t bracket = bytes.find('[', begin);
-        if (bracket < end) {
-            for (std::size_t at = bracket + 1; at + section.size() <= end; ++at) {
-                std::size_t i = 0;
-                while (i < section.size() && fold(bytes[at + i]) == section[i]) ++i;
-                if (i == section.size()) {
-                    if (++headers > 1) return false;
-                    break;
-                }
+    // From each '[' to the end of its line; a line counts once.
+    for (std::size_t bracket = bytes.find('['); bracket != std::string::npos; bracket = bytes.find('[', bracket)) {
+        std::size_t end = bytes.find_first_of("\r\n", bracket);
+        if (end == std::string::npos) end = bytes.size();
+        for (std::size_t at = bracket + 1; at + section.size() <= end; ++at) {
+            std::size_t i = 0;
+            while (i < section.size() && fold(bytes[at + i]) == section[i]) ++i;
+            if (i == section.size()) {
+                if (++headers > 1) return false;
+                break;
             }
         }
-        begin = end + 1;
+        bracket = end;
     }
     return true;
 }

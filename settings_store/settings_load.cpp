@@ -33,6 +33,7 @@ struct FileSource {
     UniqueHandle hold;   // else the file itself, held open (shared with all) while it is read
     std::string readerPath;
     std::optional<LoadedFile> loaded;  // what the values are read from, where it is of one moment
+    bool listingTells = false;         // the listing and the lookup of a key read the same section
 };
 
 void OpenSource(const SettingsStore& store, const char* file, const std::wstring& temp, FileSource* source) {
@@ -54,6 +55,7 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
         // One pass of the reader over the copy lists the section; the keys
         // it tells for certain need no pass of their own (ValueFromListing).
         if (!bytes.empty()) loaded.listed = ReadProfileSection(source->copy.path(), Widen(kSection).c_str(), bytes.size() + 16);
+        source->listingTells = AtMostOneHeader(bytes, kSection);
         loaded.bytes = std::move(bytes);
         source->loaded = std::move(loaded);
     }
@@ -83,9 +85,9 @@ StoredSettings LoadStoredSettings(const SettingsStore& store) {
         std::size_t file = 0;
         while (std::strcmp(kIniFiles[file], setting.file) != 0) ++file;
         const std::size_t index = static_cast<std::size_t>(&setting - kSettings);
-        const std::optional<LoadedFile>& loaded = sources[file].loaded;
+        const FileSource& source = sources[file];
         std::optional<std::string> listed;
-        if (loaded && AtMostOneHeader(loaded->bytes, kSection)) listed = ValueFromListing(loaded->listed, setting.key);
+        if (source.loaded && source.listingTells) listed = ValueFromListing(source.loaded->listed, setting.key);
         stored.values[index] = listed ? *listed : SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
     }
     for (std::size_t i = 0; i < std::size(kIniFiles); ++i) stored.files[i] = std::move(sources[i].loaded);
