@@ -30,7 +30,8 @@ bool AnyIs(const Files& files, StagedState state) {
 }  // namespace
 
 std::string FileNow::Read(const char* key) const {
-    return exists_ ? ReadProfileValue(readerPath_, section_.c_str(), key) : std::string();
+    if (!exists_) return std::string();
+    return ReadProfileValue(staged_ ? staged_->ReaderPathOfKeys() : readerPath_, section_.c_str(), key);
 }
 
 std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writes, const SaveObserver& observe) {

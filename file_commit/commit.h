@@ -83,11 +83,18 @@ struct ProfileWrite {
     std::string value;
 };
 
+class StagedFile;
+
 // What a file holds at the moment its copy is made from it.
 class FileNow {
 public:
+    // The reader sees those bytes at `readerPath`.
     FileNow(bool exists, const std::string& bytes, std::string readerPath, const std::string& section)
         : exists_(exists), bytes_(bytes), readerPath_(std::move(readerPath)), section_(section) {}
+    // The reader sees them where `staged` shows them when first asked for a
+    // key: a copy of them is made only where one is needed.
+    FileNow(bool exists, const std::string& bytes, StagedFile* staged, const std::string& section)
+        : exists_(exists), bytes_(bytes), staged_(staged), section_(section) {}
 
     bool exists() const { return exists_; }
     const std::string& bytes() const { return bytes_; }  // empty where there is no file
@@ -99,6 +106,7 @@ private:
     bool exists_;
     const std::string& bytes_;
     std::string readerPath_;
+    StagedFile* staged_ = nullptr;
     const std::string& section_;
 };
 

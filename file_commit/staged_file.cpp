@@ -108,10 +108,8 @@ void StagedFile::Stage(const WritesFor& writes) {
     if (!copied) return Fail(why);
     // What each key holds now, read from the very bytes the copy is made of.
     // Without a private copy the reader reads the original, as it can.
-    if (facts_.originalExists) (void)pristine_.Make(pristinePath_, before_);
-    const std::optional<std::string> narrowCopy =
-        pristine_.made() ? NarrowExactly(pristine_.path()) : std::optional<std::string>();
-    const FileNow now(facts_.originalExists, before_, narrowCopy ? *narrowCopy : originalAnsi_, set_.section);
+    pristineMade_ = false;
+    const FileNow now(facts_.originalExists, before_, this, set_.section);
     written_.clear();
     const FileWrites wanted = writes(file_, now);
     listed_ = wanted.listed;
@@ -272,7 +270,16 @@ void StagedFile::RemoveCopy() {
     staged_.clear();
 }
 
-std::wstring StagedFile::ReaderPathOfBefore() const {
+std::string StagedFile::ReaderPathOfKeys() {
+    (void)ReaderPathOfBefore();
+    const std::optional<std::string> narrowCopy =
+        pristine_.made() ? NarrowExactly(pristine_.path()) : std::optional<std::string>();
+    return narrowCopy ? *narrowCopy : originalAnsi_;  // the ANSI reader takes an ANSI path
+}
+
+std::wstring StagedFile::ReaderPathOfBefore() {
+    if (!pristineMade_ && facts_.originalExists) (void)pristine_.Make(pristinePath_, before_);
+    pristineMade_ = true;
     return pristine_.made() ? pristine_.path() : original_;  // made only of an original that exists
 }
 
@@ -296,7 +303,7 @@ bool StagedFile::Check(DWORD* error) {
     // the original itself is held, and another program's reader may not
     // share that.
     *error = 0;
-    const std::wstring beforePath = ReaderPathOfBefore();
+
     const std::wstring beforeText = DecodeProfileText(before);
     const std::wstring afterText = DecodeProfileText(after);
     if (!EndsWhole(beforeText, afterText)) return false;
@@ -308,14 +315,14 @@ bool StagedFile::Check(DWORD* error) {
     LineVerdict lines = TestLines(beforeText, afterText, section);
     if (!lines.onlyInSection) {
         const std::vector<std::wstring> sections = SectionsOf(staged_, after);
-        if (!KeepsTheSections(SectionsOf(beforePath, before), sections, section)) return false;
+        if (!KeepsTheSections(SectionsOf(ReaderPathOfBefore(), before), sections, section)) return false;
         names = DistinctSections(sections);
     }
     ProfileView original, copy;
     if (listed_ && names.size() == 1) {
         original.entries = {{section, *listed_}};  // read from these very bytes already
     } else {
-        original.entries = EntriesOf(beforePath, before, names, section);
+        original.entries = EntriesOf(ReaderPathOfBefore(), before, names, section);
     }
     copy.entries = EntriesOf(staged_, after, names, section);
     original.comments = std::move(lines.originalComments);

@@ -38,6 +38,10 @@ public:
     PlaceWay way() const { return way_; }
     bool failed() const { return HasFailed(state_); }
     DWORD error() const { return error_; }
+    // Where the ANSI reader sees the bytes it was staged from last (see
+    // ReaderPathOfBefore).
+    std::string ReaderPathOfKeys();
+
     // What the journal keeps of it, by reference: valid while it stays as it is.
     JournalPart Entry() const;
 
@@ -96,8 +100,9 @@ private:
     // Whether Reserve takes room at its end.
     bool Extends() const { return way_ == PlaceWay::InPlace && checked_.size() > before_.size(); }
     // The bytes the copy is made from, where the platform's reader sees them:
-    // a private copy, or the original itself where none can be made.
-    std::wstring ReaderPathOfBefore() const;
+    // a private copy, made when first asked for since they were read, or the
+    // original itself where none can be made.
+    std::wstring ReaderPathOfBefore();
     // On the disk, and reading back as written with everything else of the
     // original kept; the reason when not (0: the system gave none).
     bool Check(DWORD* error);
@@ -110,6 +115,7 @@ private:
     std::wstring temp_;
     std::wstring pristinePath_;
     ReaderCopy pristine_;  // the original's bytes as read, for the reader
+    bool pristineMade_ = false;  // of the bytes read last, where it could be
     std::wstring staged_;  // the copy, where it was made; empty while there is none
     UniqueHandle guard_;
     StagedState state_ = StagedState::Opened;
