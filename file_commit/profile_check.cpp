@@ -103,25 +103,28 @@ struct Block {
 
 Block FirstBlock(const std::wstring& text, const std::wstring& header) {
     Block block;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = begin;
+    // Only a line whose text starts with '[' heads a block: the line of each
+    // '[' is looked at, from its start to its end, once.
+    std::size_t at = text.find(L'[');
+    while (at != std::wstring::npos) {
+        std::size_t begin = at;
+        while (begin > 0 && text[begin - 1] != L'\r' && text[begin - 1] != L'\n' && IsBlank(text[begin - 1])) --begin;
+        const bool heads = begin == 0 || text[begin - 1] == L'\r' || text[begin - 1] == L'\n';
+        std::size_t end = at;
         while (end < text.size() && text[end] != L'\r' && text[end] != L'\n') ++end;
-        std::size_t first = begin;
-        std::size_t last = std::find(text.begin() + begin, text.begin() + end, L'\0') - text.begin();
-        while (first < last && IsBlank(text[first])) ++first;
-        while (last > first && IsBlank(text[last - 1])) --last;
-        if (first < last && text[first] == L'[') {
+        if (heads) {
             if (block.start != kNone) {
                 block.end = begin;
                 return block;
             }
-            const bool named = last - first == header.size() &&
-                               std::equal(header.begin(), header.end(), text.begin() + first,
+            std::size_t last = std::find(text.begin() + at, text.begin() + end, L'\0') - text.begin();
+            while (last > at && IsBlank(text[last - 1])) --last;
+            const bool named = last - at == header.size() &&
+                               std::equal(header.begin(), header.end(), text.begin() + at,
                                           [](wchar_t h, wchar_t c) { return h == FoldAscii(c); });
             if (named) block.start = begin;
         }
-        begin = end + 1;
+        at = end < text.size() ? text.find(L'[', end) : std::wstring::npos;
     }
     if (block.start != kNone) block.end = text.size();
     return block;
