@@ -14,7 +14,7 @@ Journal::~Journal() {
 }
 
 bool Journal::Write(const std::vector<JournalPart>& entries, DWORD* error) {
-    const std::string bytes = EncodeJournal(entries);
+    const std::string bytes = EncodeJournalParts(entries);
     if (!folder_.empty()) return WriteIn(folder_, bytes, error);  // written again where it is
     for (const std::wstring& folder : folders_) {
         if (!folder.empty() && WriteIn(folder, bytes, error)) return true;

@@ -70,7 +70,7 @@ private:
 
 }  // namespace
 
-std::string EncodeJournal(const std::vector<JournalPart>& entries) {
+std::string EncodeJournalParts(const std::vector<JournalPart>& entries) {
     std::size_t size = kHead + kTrailer;
     for (const JournalPart& entry : entries) size += kEntryFields + entry.file->size() + entry.before->size() + entry.after->size();
     std::string out;
@@ -92,7 +92,7 @@ std::string EncodeJournal(const std::vector<JournalPart>& entries) {
 std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
     std::vector<JournalPart> parts;
     for (const JournalEntry& entry : entries) parts.push_back(PartOf(entry));
-    return EncodeJournal(parts);
+    return EncodeJournalParts(parts);
 }
 
 std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,

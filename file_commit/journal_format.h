@@ -37,7 +37,8 @@ inline JournalPart PartOf(const JournalEntry& entry) {
 // The journal's bytes: the entries, then their length and a checksum over
 // all before it (CRC-32), so that a journal cut off while it was written is
 // told apart.
-std::string EncodeJournal(const std::vector<JournalPart>& entries);
+std::string EncodeJournalParts(const std::vector<JournalPart>& entries);
+// The same of entries that hold their bytes.
 std::string EncodeJournal(const std::vector<JournalEntry>& entries);
 
 // The entries, or nothing for bytes that are not a whole journal of this

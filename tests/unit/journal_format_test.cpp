@@ -44,7 +44,7 @@ TEST(Journal, ReadsBackWhatWasWrittenAndNothingOfAJournalThatIsNotWhole) {
     EXPECT_FALSE(DecodeJournal(EncodeJournal(other), kFiles).has_value());
     other[1].file = "settings.ini";
     EXPECT_FALSE(DecodeJournal(EncodeJournal(other), kFiles).has_value());
-    EXPECT_TRUE(DecodeJournal(EncodeJournal(std::vector<JournalEntry>()), kFiles).has_value());
+    EXPECT_TRUE(DecodeJournal(EncodeJournal({}), kFiles).has_value());
 }
 
 // The bytes on the disk field by field, as journals written before read:
@@ -71,7 +71,7 @@ TEST(Journal, TheBytesOnTheDiskAreLaidOutAsBeforeWrittenFromTheFilesOwnBytes) {
     expected += number(~crc, 4);
     EXPECT_EQ(EncodeJournal(entries), expected);
     const std::vector<JournalPart> parts = {PartOf(entries[0]), PartOf(entries[1])};
-    EXPECT_EQ(EncodeJournal(parts), expected);
+    EXPECT_EQ(EncodeJournalParts(parts), expected);
 }
 
 TEST(Journal, ItsNameCarriesItsProcessId) {
