@@ -108,7 +108,7 @@ void StagedFile::Stage(const WritesFor& writes) {
     if (!copied) return Fail(why);
     // What each key holds now, read from the very bytes the copy is made of.
     // Without a private copy the reader reads the original, as it can.
-    pristineMade_ = false;
+    beforeReaderPath_.reset();
     const FileNow now(facts_.originalExists, before_, this, set_.section);
     written_.clear();
     const FileWrites wanted = writes(file_, now);
@@ -278,9 +278,11 @@ std::string StagedFile::ReaderPathOfKeys() {
 }
 
 std::wstring StagedFile::ReaderPathOfBefore() {
-    if (!pristineMade_ && facts_.originalExists) (void)pristine_.Make(pristinePath_, before_);
-    pristineMade_ = true;
-    return pristine_.made() ? pristine_.path() : original_;  // made only of an original that exists
+    if (!beforeReaderPath_) {
+        if (facts_.originalExists) (void)pristine_.Make(pristinePath_, before_);
+        beforeReaderPath_ = pristine_.made() ? pristine_.path() : original_;  // made only of an original that exists
+    }
+    return *beforeReaderPath_;
 }
 
 bool StagedFile::Check(DWORD* error) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ private:
     std::wstring temp_;
     std::wstring pristinePath_;
     ReaderCopy pristine_;  // the original's bytes as read, for the reader
-    bool pristineMade_ = false;  // of the bytes read last, where it could be
+    // Where the reader sees the bytes read last, once asked for.
+    std::optional<std::wstring> beforeReaderPath_;
     std::wstring staged_;  // the copy, where it was made; empty while there is none
     UniqueHandle guard_;
     StagedState state_ = StagedState::Opened;
