@@ -95,17 +95,33 @@ bool FoundFolder::Holds(const std::wstring& finalPath, const std::wstring& name)
     return false;
 }
 
+std::vector<std::wstring> FoundFolder::Names(const std::wstring& pattern, const Deadline* budget) const {
+    std::vector<std::wstring> names;
+    if (path_.empty()) return names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path_ + pattern).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            names.emplace_back(entry.cFileName);
+        }
+    } while (!(budget && budget->Passed()) && FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
 const std::string& FoundFolder::OwnOwner() {
-    if (ownerRead_ || path_.empty()) return owner_;
-    ownerRead_ = true;
+    if (owner_) return *owner_;
+    owner_.emplace();
+    if (path_.empty()) return *owner_;
     // Made as a journal is made, under a name of this process's own; it
     // goes when its handle closes, however the process ends.
     const std::wstring probe = path_ + JournalNameOf(GetCurrentProcessId(), true);
     RemoveFile(probe);
     const UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (file) owner_ = OwnerOfHandle(file.get());
-    return owner_;
+    if (file) *owner_ = OwnerOfHandle(file.get());
+    return *owner_;
 }
 
 FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path_(folder.path() + name) {

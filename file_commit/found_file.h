@@ -7,9 +7,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/unique_handle.h"
+#include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 
 namespace sorelune {
@@ -20,6 +23,10 @@ public:
     explicit FoundFolder(std::wstring path);
 
     const std::wstring& path() const { return path_; }
+    // The names in it that match `pattern` (a FindFirstFileW pattern) and
+    // are listed as neither a directory nor a reparse point, as far as
+    // `budget` lasts; none where the folder is unknown.
+    std::vector<std::wstring> Names(const std::wstring& pattern, const Deadline* budget = nullptr) const;
     // True when `finalPath` is the final path that a file of this folder
     // named `name` has: in the folder itself or, for a process whose writes
     // under Program Files are virtualized, in its VirtualStore copy.
@@ -31,8 +38,7 @@ public:
 private:
     std::wstring path_;
     std::wstring finals_[2];  // each with its closing backslash; empty where unknown
-    std::string owner_;
-    bool ownerRead_ = false;
+    std::optional<std::string> owner_;  // once read
 };
 
 // One file found in a folder by name, opened without following a link.

@@ -25,17 +25,12 @@ bool RunHasEnded(DWORD pid) {
 }
 
 void RemoveLeftovers(const FoundFolder& folder, const char* file, const Deadline& budget) {
-    if (folder.path().empty()) return;
     const std::wstring name = Widen(file);
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder.path() + name + L".sorelune-*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
     std::vector<std::wstring> left;
-    do {
-        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (RunHasEnded(StagedCopyOwner(entry.cFileName, name))) left.push_back(entry.cFileName);
-    } while (FindNextFileW(find, &entry) && !budget.Passed());
-    FindClose(find);
+    for (const std::wstring& found : folder.Names(name + L".sorelune-*", &budget)) {
+        if (budget.Passed()) break;
+        if (RunHasEnded(StagedCopyOwner(found, name))) left.push_back(found);
+    }
     for (const std::wstring& copy : left) {
         if (budget.Passed()) return;
         FoundFile(folder, copy).Remove();

@@ -32,6 +32,25 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const wch
         firstSize, 2));
 }
 
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, std::size_t firstSize) {
+    return SplitNulList(ReadWithGrowingBuffer<std::wstring>(
+        [&](wchar_t* buffer, std::size_t size) -> std::size_t {
+            return GetPrivateProfileSectionNamesW(buffer, static_cast<DWORD>(size), path.c_str());
+        },
+        firstSize, 2));
+}
+
+std::vector<std::string> ReadProfileKeys(const std::string& path, const char* section) {
+    const std::string list = ReadWithGrowingBuffer(
+        [&](char* buffer, std::size_t size) -> std::size_t {
+            return GetPrivateProfileStringA(section, nullptr, "", buffer, static_cast<DWORD>(size), path.c_str());
+        },
+        4096, 2);
+    std::vector<std::string> keys;
+    for (std::size_t at = 0; at < list.size(); at += keys.back().size() + 1) keys.emplace_back(list.c_str() + at);
+    return keys;
+}
+
 bool WriteProfileValue(const std::wstring& path, const char* section, const char* key, const std::string& value,
                        DWORD* error) {
     // The ANSI writer silently cuts a value of 32,767 characters or more and

@@ -26,4 +26,10 @@ bool WriteProfileValue(const std::wstring& path, const char* section, const char
 // the first buffer's size, the file's size where the section may be long.
 std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const wchar_t* section, std::size_t firstSize);
 
+// The section names the reader lists in the file at `path`, whole.
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, std::size_t firstSize);
+
+// The key names the reader lists in `section` of the file at `path`, whole.
+std::vector<std::string> ReadProfileKeys(const std::string& path, const char* section);
+
 }  // namespace sorelune

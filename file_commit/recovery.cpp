@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/code_page.h"
-#include "app/growing_read.h"
 #include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/found_file.h"
@@ -38,18 +37,12 @@ constexpr DWORD kHoldPatienceMs = 1000;
 constexpr DWORD kFindingBudgetMs = 1000;
 
 // The names of the journals in `folder` that no running tool writes: (name, pending).
-std::vector<std::pair<std::wstring, bool>> JournalsOfEndedRuns(const std::wstring& folder) {
+std::vector<std::pair<std::wstring, bool>> JournalsOfEndedRuns(const FoundFolder& folder) {
     std::vector<std::pair<std::wstring, bool>> found;
-    if (folder.empty()) return found;
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"sorelune-*.journal*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return found;
-    do {
-        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    for (const std::wstring& name : folder.Names(L"sorelune-*.journal*")) {
         bool pending = false;
-        if (RunHasEnded(JournalOwner(entry.cFileName, &pending))) found.emplace_back(entry.cFileName, pending);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+        if (RunHasEnded(JournalOwner(name, &pending))) found.emplace_back(name, pending);
+    }
     return found;
 }
 
@@ -162,18 +155,6 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
     return true;
 }
 
-// The key names of `section` in the file at `path`, as the reader lists them.
-std::vector<std::string> KeysIn(const std::string& path, const char* section) {
-    const std::string list = ReadWithGrowingBuffer(
-        [&](char* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileStringA(section, nullptr, "", buffer, static_cast<DWORD>(size), path.c_str());
-        },
-        4096, 2);
-    std::vector<std::string> keys;
-    for (std::size_t at = 0; at < list.size(); at += keys.back().size() + 1) keys.emplace_back(list.c_str() + at);
-    return keys;
-}
-
 // The keys whose values the save changed in `entry`'s file, each read
 // through the platform's reader in the journal's bytes before and after and
 // in what the file holds now, from private copies of those bytes; nothing
@@ -196,8 +177,8 @@ std::optional<std::vector<KeyOnSides>> SavedKeys(const FileSet& set, const Journ
         paths[i] = *narrow;
     }
     const char* section = set.section.c_str();
-    std::vector<std::string> names = KeysIn(paths[0], section);
-    for (const std::string& name : KeysIn(paths[1], section)) {
+    std::vector<std::string> names = ReadProfileKeys(paths[0], section);
+    for (const std::string& name : ReadProfileKeys(paths[1], section)) {
         const bool listed = std::any_of(names.begin(), names.end(),
                                         [&](const std::string& other) { return lstrcmpiA(other.c_str(), name.c_str()) == 0; });
         if (!listed) names.push_back(name);
@@ -270,7 +251,7 @@ std::vector<std::uint64_t> SizesNow(const FileSet& set) {
 // `tempFolder`: where the reader's private copies go.
 void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, const std::vector<std::uint64_t>& sizes,
                HeldFiles& held, Deadline& budget, const std::wstring& tempFolder) {
-    for (const auto& [name, pending] : JournalsOfEndedRuns(folder.path())) {
+    for (const auto& [name, pending] : JournalsOfEndedRuns(folder)) {
         if (budget.Passed()) return;
         FoundFile journal(folder, name);
         if (!journal.plain()) continue;

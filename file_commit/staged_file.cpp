@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/code_page.h"
-#include "app/growing_read.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/file_facts.h"
 #include "file_commit/leftovers.h"
@@ -24,25 +23,11 @@ constexpr char kBeforeKind[] = "-before";
 // gives up on that file.
 constexpr DWORD kHoldPatienceMs = 1000;
 
-// A list of names from a profile call that returns size - 2 when cut.
-std::wstring ReadList(std::size_t firstSize, DWORD (*call)(const wchar_t*, wchar_t*, DWORD, const wchar_t*),
-                      const wchar_t* section, const std::wstring& path) {
-    return ReadWithGrowingBuffer<std::wstring>(
-        [&](wchar_t* buffer, std::size_t size) -> std::size_t {
-            return call(section, buffer, static_cast<DWORD>(size), path.c_str());
-        },
-        firstSize, 2);
-}
-
-DWORD SectionNames(const wchar_t*, wchar_t* buffer, DWORD size, const wchar_t* path) {
-    return GetPrivateProfileSectionNamesW(buffer, size, path);
-}
-
 // The section names the reader lists in a file of `bytes`. No list is
 // longer than the file, so the first buffer fits.
 std::vector<std::wstring> SectionsOf(const std::wstring& path, const std::string& bytes) {
     if (bytes.empty()) return {};
-    return SplitNulList(ReadList(bytes.size() + 16, SectionNames, nullptr, path));
+    return ReadProfileSectionNames(path, bytes.size() + 16);
 }
 
 // The entries the reader lists in each of the sections `names`. Most
