@@ -88,9 +88,9 @@ struct Measured {
     std::vector<CloseRun> closes;
     std::vector<double> paddedSaveMs;
     std::vector<double> inPlaceSaveMs;
-    // The save alone against the least checked save of the same way, in
-    // turn: [small, 1 MiB][renamed over, in place].
-    std::vector<double> saveMs[2][2], leastMs[2][2];
+    // The save alone against the least checked save of the same way and the
+    // least promised one, in turn: [small, 1 MiB][renamed over, in place].
+    std::vector<double> saveMs[2][2], leastMs[2][2], promisedMs[2][2];
     ExeFacts exe;
 };
 
@@ -214,27 +214,31 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
         }
     }
 
-    // The save alone and the least checked save of the same way, in turn,
-    // the order turned round every other round.
+    // The save alone, the least checked save of the same way and the least
+    // promised one, in turn, the order turned round every other round.
     for (int size = 0; size < 2; ++size) {
         for (int way = 0; way < 2; ++way) {
             const std::size_t padding = size == 1 ? kPaddedSize : 0;
+            const bool inPlace = way == 1;
             for (int i = -options.warmup; i < options.runs; ++i) {
-                double save = 0, least = 0;
+                double save = 0, least = 0, promised = 0;
                 if (i % 2 == 0) {
-                    save = TimeSave(padding, way == 1);
-                    least = TimeLeastChecked(padding, way == 1);
+                    save = TimeSave(padding, inPlace);
+                    least = TimeLeastChecked(padding, inPlace);
+                    promised = TimeLeastPromised(padding, inPlace);
                 } else {
-                    least = TimeLeastChecked(padding, way == 1);
-                    save = TimeSave(padding, way == 1);
+                    promised = TimeLeastPromised(padding, inPlace);
+                    least = TimeLeastChecked(padding, inPlace);
+                    save = TimeSave(padding, inPlace);
                 }
-                if (save < 0 || least < 0) {
-                    error = "a timed save, or its reference, failed";
+                if (save < 0 || least < 0 || promised < 0) {
+                    error = "a timed save, or one of its references, failed";
                     return false;
                 }
                 if (i < 0) continue;
                 m.saveMs[size][way].push_back(save);
                 m.leastMs[size][way].push_back(least);
+                m.promisedMs[size][way].push_back(promised);
             }
         }
     }
@@ -243,6 +247,39 @@ bool Measure(const Options& options, const std::string (&exeOf)[kKinds], Measure
     m.exe = ReadExe(exeOf[kTool]);
     if (!m.exe.ok) error = "cannot read the imports of " + exeOf[kTool];
     return m.exe.ok;
+}
+
+// The rows of the save alone, by size and way, each with its references.
+std::vector<Figure> SaveRows(const Measured& m, const Summary (&toLeast)[2][2], const Summary (&promisedToLeast)[2][2],
+                             const Summary (&toPromised)[2][2]) {
+    struct Keys {
+        const char *save, *label, *least, *leastLabel, *ratio, *promised, *promisedLabel, *promisedRatio, *toPromised;
+    };
+    static const Keys keys[2][2] = {
+        {{"renamed", "small files, renamed over", "least_renamed", "  least checked rename", "ratio_renamed",
+          "promised_renamed", "  least promised rename", "promised_ratio_renamed", "ratio_to_promised_renamed"},
+         {"in_place", "small files, in place", "least_in_place", "  least checked in place", "ratio_in_place",
+          "promised_in_place", "  least promised in place", "promised_ratio_in_place", "ratio_to_promised_in_place"}},
+        {{"renamed_padded", "1 MiB files, renamed over", "least_renamed_padded", "  least checked rename",
+          "ratio_renamed_padded", "promised_renamed_padded", "  least promised rename", "promised_ratio_renamed_padded",
+          "ratio_to_promised_renamed_padded"},
+         {"in_place_padded", "1 MiB files, in place", "least_in_place_padded", "  least checked in place",
+          "ratio_in_place_padded", "promised_in_place_padded", "  least promised in place",
+          "promised_ratio_in_place_padded", "ratio_to_promised_in_place_padded"}},
+    };
+    std::vector<Figure> rows;
+    for (int size = 0; size < 2; ++size) {
+        for (int way = 0; way < 2; ++way) {
+            const Keys& k = keys[size][way];
+            rows.push_back({k.save, k.label, Summarize(m.saveMs[size][way]), 1});
+            rows.push_back({k.least, k.leastLabel, Summarize(m.leastMs[size][way]), 1});
+            rows.push_back({k.ratio, "  ratio save / least checked, per pair", toLeast[size][way], 3});
+            rows.push_back({k.promised, k.promisedLabel, Summarize(m.promisedMs[size][way]), 1});
+            rows.push_back({k.promisedRatio, "  ratio least promised / least checked", promisedToLeast[size][way], 3});
+            rows.push_back({k.toPromised, "  ratio save / least promised", toPromised[size][way], 3});
+        }
+    }
+    return rows;
 }
 
 template <typename Part>
@@ -288,9 +325,13 @@ int Run(const Options& options) {
     // The platform's own speed in the same run: a loaded machine slows the
     // tool's restart and the empty window's start alike.
     const double overheadShare = overhead.median / baselineStart.median;
-    Summary saveRatio[2][2];
+    Summary saveRatio[2][2], promisedRatio[2][2], saveToPromised[2][2];
     for (int size = 0; size < 2; ++size) {
-        for (int way = 0; way < 2; ++way) saveRatio[size][way] = Summarize(Ratios(m.saveMs[size][way], m.leastMs[size][way]));
+        for (int way = 0; way < 2; ++way) {
+            saveRatio[size][way] = Summarize(Ratios(m.saveMs[size][way], m.leastMs[size][way]));
+            promisedRatio[size][way] = Summarize(Ratios(m.promisedMs[size][way], m.leastMs[size][way]));
+            saveToPromised[size][way] = Summarize(Ratios(m.saveMs[size][way], m.promisedMs[size][way]));
+        }
     }
     const auto saveBudget = [&](const char* name, int size, int way) {
         const double limit = size == 1 ? 1.4 : 1.3;
@@ -327,19 +368,9 @@ int Run(const Options& options) {
          {{"save", "small files", Of(m.closes, [](const CloseRun& c) { return c.save; }), 1},
           {"save_padded", "1 MiB files", Summarize(m.paddedSaveMs), 1},
           {"save_in_place", "small files, written over in place", Summarize(m.inPlaceSaveMs), 1}}},
-        {"save_alone_ms", "The save alone (in the benchmark's process) and the least checked save of the same way",
-         {{"renamed", "small files, renamed over", Summarize(m.saveMs[0][0]), 1},
-          {"least_renamed", "  least checked rename", Summarize(m.leastMs[0][0]), 1},
-          {"ratio_renamed", "  ratio, per pair", saveRatio[0][0], 3},
-          {"in_place", "small files, in place", Summarize(m.saveMs[0][1]), 1},
-          {"least_in_place", "  least checked in place", Summarize(m.leastMs[0][1]), 1},
-          {"ratio_in_place", "  ratio, per pair", saveRatio[0][1], 3},
-          {"renamed_padded", "1 MiB files, renamed over", Summarize(m.saveMs[1][0]), 1},
-          {"least_renamed_padded", "  least checked rename", Summarize(m.leastMs[1][0]), 1},
-          {"ratio_renamed_padded", "  ratio, per pair", saveRatio[1][0], 3},
-          {"in_place_padded", "1 MiB files, in place", Summarize(m.saveMs[1][1]), 1},
-          {"least_in_place_padded", "  least checked in place", Summarize(m.leastMs[1][1]), 1},
-          {"ratio_in_place_padded", "  ratio, per pair", saveRatio[1][1], 3}}},
+        {"save_alone_ms",
+         "The save alone (in the benchmark's process), the least checked save of the same way and the least promised one",
+         SaveRows(m, saveRatio, promisedRatio, saveToPromised)},
         {"confirm_to_close_ms", "Confirm to close: success box dismissed until the tool has ended",
          {{"total", "total", Of(m.closes, [](const CloseRun& c) { return c.total; }), 1},
           {"old_gone", "  old main program gone", Of(m.closes, [](const CloseRun& c) { return c.oldGone; }), 1},
@@ -389,6 +420,10 @@ int Run(const Options& options) {
         {"peak working set - baseline's, MiB", Fixed(toolPeak.median - baselinePeak.median, 2), "", true},
         {"peak working set - floor's, MiB", Fixed(toolPeak.median - floorPeak.median, 2), "", true},
         {"confirm-to-close overhead, ms (median)", Fixed(overhead.median, 1), "", true},
+        {"least promised / least checked rename, small files (median)", Fixed(promisedRatio[0][0].median, 3), "", true},
+        {"least promised / least checked in place, small files (median)", Fixed(promisedRatio[0][1].median, 3), "", true},
+        {"least promised / least checked rename, 1 MiB files (median)", Fixed(promisedRatio[1][0].median, 3), "", true},
+        {"least promised / least checked in place, 1 MiB files (median)", Fixed(promisedRatio[1][1].median, 3), "", true},
     };
 
     PrintTable(options, sections, exe, budgets, references);

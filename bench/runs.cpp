@@ -6,12 +6,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/code_page.h"
 #include "app/unique_handle.h"
 #include "process/main_program.h"
 #include "file_commit/file_bytes.h"
+#include "file_commit/held_read.h"
+#include "file_commit/journal.h"
+#include "file_commit/profile_value.h"
+#include "file_commit/recovery.h"
+#include "file_commit/save_turn.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_load.h"
 #include "settings_store/settings_save.h"
@@ -240,43 +246,118 @@ double TimeSave(std::size_t padding, bool inPlace) {
     return saved && HoldsTheChange() ? ms : -1;
 }
 
-double TimeLeastChecked(std::size_t padding, bool inPlace) {
+namespace {
+
+// One file of a least save: the original (held, for the promised save), its
+// copy, and the bytes of both.
+struct LeastFile {
+    std::string name;
+    std::wstring original, copy;
+    UniqueHandle hold;
+    std::string before, after;
+};
+
+// The least checked save, and with `promised` the same plus only what the
+// tool promises beyond it, made with the tool's own pieces: the turn, the
+// look for cut-off saves, each original held from its read until the end
+// (let go for its rename, held again and read back at once), each copy read
+// back and passed through the reader, the journal of both files on the
+// disk before an original changes, and the room taken before the first
+// byte written in place. Not in it: what the tool's check compares, the
+// choice of the way, and the originals read again before the room.
+double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
     if (!PrepareFiles(padding, inPlace)) return -1;
     wchar_t temp[MAX_PATH + 1];
     const DWORD tempLength = GetTempPathW(MAX_PATH + 1, temp);
     if (tempLength == 0 || tempLength > MAX_PATH) return -1;
-    const double begin = NowMs();
-    for (const char* file : kIniFiles) {
-        const std::wstring original = Widen(InstallPath(file));
-        const std::wstring copy = inPlace ? temp + Widen(file) + L".least.tmp" : original + L".least.tmp";
-        std::string bytes;
+    const SettingsStore store(InstallPath());
+    const FileSet set = store.Files();
+    // Timed with what goes when it ends: the holds, the journal and the turn.
+    const auto save = [&] {
         DWORD why = 0;
-        if (!ReadAll(original, &bytes, &why) || !WriteNewFile(copy, bytes, 0, &why)) return -1;
-        for (std::size_t i = 0; i < kSettingCount; ++i) {
-            if (std::strcmp(kSettings[i].file, file) != 0) continue;
-            if (!SettingsStore::WriteSettingAt(copy, kSettings[i].key, ValueWritten(i), &why)) return -1;
+        std::optional<SaveTurn> turn;
+        std::optional<Journal> journal;
+        if (promised) {
+            turn.emplace(kSaveTurnPatienceMs);
+            if (!turn->taken()) return false;
+            RecoverAndTidy(set, temp);
+            journal.emplace(Widen(set.folder), temp);
         }
-        {
-            UniqueHandle flushed(CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!flushed || !FlushFileBuffers(flushed.get())) return -1;
-        }
-        if (!inPlace) {
-            if (!MoveFileExW(copy.c_str(), original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                return -1;
+        std::vector<LeastFile> files(set.files.size());
+        for (std::size_t n = 0; n < files.size(); ++n) {
+            LeastFile& f = files[n];
+            f.name = set.files[n];
+            f.original = Widen(set.PathOf(f.name));
+            f.copy = inPlace ? temp + Widen(f.name) + L".least.tmp" : f.original + L".least.tmp";
+            if (promised) {
+                f.hold = OpenShutToWriters(f.original, GENERIC_READ | GENERIC_WRITE, 1000, &why);
+                if (!f.hold || !ReadAllFrom(f.hold.get(), &f.before, &why)) return false;
+            } else if (!ReadAll(f.original, &f.before, &why)) {
+                return false;
             }
-            continue;
+            if (!WriteNewFile(f.copy, f.before, 0, &why)) return false;
+            for (std::size_t i = 0; i < kSettingCount; ++i) {
+                if (f.name != kSettings[i].file) continue;
+                if (!SettingsStore::WriteSettingAt(f.copy, kSettings[i].key, ValueWritten(i), &why)) return false;
+            }
+            {
+                UniqueHandle flushed(CreateFileW(f.copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+                if (!flushed || !FlushFileBuffers(flushed.get())) return false;
+            }
+            if ((promised || inPlace) && !ReadAll(f.copy, &f.after, &why)) return false;
+            if (promised && ReadProfileSection(f.copy, Widen(set.section).c_str(), f.after.size() + 16).empty()) return false;
         }
-        std::string result;
-        if (!ReadAll(copy, &result, &why)) return -1;
-        UniqueHandle target(CreateFileW(original.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!target || !WriteWhole(target.get(), result, &why)) return -1;
-        RemoveFile(copy);
-    }
+        if (promised) {
+            std::vector<JournalPart> parts;
+            for (const LeastFile& f : files) {
+                parts.push_back({&f.name, true, inPlace ? PlaceWay::InPlace : PlaceWay::Rename, &f.before, &f.after});
+            }
+            if (!journal->Write(parts, &why)) return false;
+            for (LeastFile& f : files) {
+                const std::size_t extra = f.after.size() > f.before.size() ? f.after.size() - f.before.size() : 0;
+                if (inPlace && extra > 0 &&
+                    !(WriteAllAt(f.hold.get(), f.before.size(), f.after.data() + f.before.size(), extra, &why) &&
+                      Flush(f.hold.get(), &why))) {
+                    return false;
+                }
+            }
+        }
+        for (LeastFile& f : files) {
+            if (!inPlace) {
+                f.hold.reset();
+                if (!MoveFileExW(f.copy.c_str(), f.original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                    return false;
+                }
+                if (!promised) continue;
+                f.hold = OpenShutToWriters(f.original, GENERIC_READ | GENERIC_WRITE, 1000, &why);
+                std::string back;
+                if (!f.hold || !ReadAllFrom(f.hold.get(), &back, &why) || back != f.after) return false;
+                continue;
+            }
+            if (!promised) {
+                f.hold.reset(CreateFileW(f.original.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+                if (!f.hold) return false;
+            }
+            if (!WriteWhole(f.hold.get(), f.after, &why)) return false;
+            std::string back;
+            if (promised && (!ReadAllFrom(f.hold.get(), &back, &why) || back != f.after)) return false;
+            RemoveFile(f.copy);
+        }
+        return true;
+    };
+    const double begin = NowMs();
+    if (!save()) return -1;
     const double ms = NowMs() - begin;
     return HoldsTheChange() ? ms : -1;
 }
+
+}  // namespace
+
+double TimeLeastChecked(std::size_t padding, bool inPlace) { return TimeLeast(padding, inPlace, false); }
+
+double TimeLeastPromised(std::size_t padding, bool inPlace) { return TimeLeast(padding, inPlace, true); }
 
 CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding, bool secondNames) {
     CloseRun run;

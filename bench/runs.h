@@ -82,5 +82,9 @@ CloseRun TimeConfirmToClose(e2e::StandIns& standIns, std::size_t padding = 0, bo
 // so that the save writes it over in place. Milliseconds, -1 on failure.
 double TimeSave(std::size_t padding, bool inPlace);
 double TimeLeastChecked(std::size_t padding, bool inPlace);
+// The least checked save of the same way plus only the steps the tool
+// promises beyond it (see runs.cpp): how near a save that keeps every
+// promise can come to the least checked one.
+double TimeLeastPromised(std::size_t padding, bool inPlace);
 
 }  // namespace sorelune::bench
