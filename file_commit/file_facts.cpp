@@ -1,30 +1,72 @@
-// Owners, DACLs, the token's virtualization and the temporary folder, on the platform's calls.
+// What an open file is, owners and DACLs, the token's virtualization and the
+// temporary folder, on the platform's calls.
 #include "file_commit/file_facts.h"
 
-#include <windows.h>
-
-#include <cstdint>
 #include <vector>
 
 #include "app/unique_handle.h"
 
 namespace sorelune {
 
+namespace file_info {
+namespace {
+Call Kernel32(const char* name) {
+    return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+}  // namespace
+
+Call Get() {
+    static const Call call = Kernel32("GetFileInformationByHandleEx");
+    return call;
+}
+
+Call Set() {
+    static const Call call = Kernel32("SetFileInformationByHandle");
+    return call;
+}
+}  // namespace file_info
+
+std::optional<HandleFacts> FactsOfHandle(HANDLE file) {
+    HandleFacts facts;
+    if (const file_info::Call get = file_info::Get()) {
+        file_info::Basic basic;
+        file_info::Standard standard;
+        if (!get(file, file_info::kBasic, &basic, sizeof(basic)) ||
+            !get(file, file_info::kStandard, &standard, sizeof(standard))) {
+            return std::nullopt;
+        }
+        facts.attributes = basic.attributes;
+        facts.links = standard.links;
+        facts.size = static_cast<std::uint64_t>(standard.endOfFile.QuadPart);
+        return facts;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    facts.attributes = info.dwFileAttributes;
+    facts.links = info.nNumberOfLinks;
+    facts.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    return facts;
+}
+
 FileAccessView AccessOf(const std::wstring& path) {
     FileAccessView view;
     const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    // An owner and a DACL fit the first buffer for almost every file; where
+    // not, the call is made again with the size it asks for.
+    std::vector<std::uint64_t> buffer(128);  // aligned for the descriptor's pointers
     DWORD size = 0;
-    (void)GetFileSecurityW(path.c_str(), what, nullptr, 0, &size);  // asks for the size only
-    if (size == 0) return view;
-    std::vector<std::uint64_t> buffer((size + 7) / 8);  // aligned for the descriptor's pointers
+    if (!GetFileSecurityW(path.c_str(), what, buffer.data(), static_cast<DWORD>(buffer.size() * 8), &size)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return view;
+        buffer.assign((size + 7) / 8, 0);
+        if (!GetFileSecurityW(path.c_str(), what, buffer.data(), size, &size)) return view;
+    }
     const PSECURITY_DESCRIPTOR descriptor = buffer.data();
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     PSID owner = nullptr;
     PACL dacl = nullptr;
     BOOL ownerDefaulted = FALSE, present = FALSE, daclDefaulted = FALSE;
-    if (!GetFileSecurityW(path.c_str(), what, descriptor, size, &size) ||
-        !GetSecurityDescriptorControl(descriptor, &control, &revision) ||
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision) ||
         !GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) ||
         !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &daclDefaulted)) {
         return view;

@@ -1,12 +1,52 @@
-// What the platform tells of a file and of this process, for choosing how a
-// save puts a file in place.
+// What the platform tells of a file and of this process: for choosing how a
+// save puts a file in place, and for telling what a found file is.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "file_commit/save_way.h"
 
 namespace sorelune {
+
+// Vista's per-file information, as GetFileInformationByHandleEx and
+// SetFileInformationByHandle take it, for the classes used here.
+namespace file_info {
+constexpr int kBasic = 0;
+constexpr int kStandard = 1;
+constexpr int kDisposition = 4;
+struct Basic {
+    LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
+    DWORD attributes;
+};
+struct Standard {
+    LARGE_INTEGER allocationSize, endOfFile;
+    DWORD links;
+    BOOLEAN deletePending, directory;
+};
+struct Disposition {
+    BOOLEAN deleteFile;
+};
+using Call = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+// Looked up in kernel32 once; nothing on Windows XP.
+Call Get();
+Call Set();
+}  // namespace file_info
+
+// What a file open as a handle is.
+struct HandleFacts {
+    DWORD attributes = 0;
+    DWORD links = 0;
+    std::uint64_t size = 0;
+};
+
+// Nothing where the platform cannot tell. Vista's per-file calls where
+// there are: the older call asks the file's volume too, a millisecond a
+// call under Wine.
+std::optional<HandleFacts> FactsOfHandle(HANDLE file);
 
 // The file's owner and DACL as the platform reports them.
 FileAccessView AccessOf(const std::wstring& path);

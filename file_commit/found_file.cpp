@@ -11,35 +11,11 @@ namespace sorelune {
 
 namespace {
 
-// What Vista's GetFileInformationByHandleEx and SetFileInformationByHandle
-// take for the classes used here.
-constexpr int kFileBasicInfo = 0;
-constexpr int kFileStandardInfo = 1;
-constexpr int kFileDispositionInfo = 4;
-struct BasicInfo {
-    LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
-    DWORD attributes;
-};
-struct StandardInfo {
-    LARGE_INTEGER allocationSize, endOfFile;
-    DWORD links;
-    BOOLEAN deletePending, directory;
-};
-struct DispositionInfo {
-    BOOLEAN deleteFile;
-};
-
 using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-// GetFileInformationByHandleEx and SetFileInformationByHandle alike.
-using InfoCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
-
-template <typename Call>
-Call Kernel32(const char* name) {
-    return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
-}
 
 FinalPathCall FinalPathFunction() {
-    static const FinalPathCall call = Kernel32<FinalPathCall>("GetFinalPathNameByHandleW");
+    static const FinalPathCall call = reinterpret_cast<FinalPathCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
     return call;
 }
 
@@ -76,20 +52,25 @@ std::wstring FinalFolderPath(const std::wstring& path) {
 
 }  // namespace
 
-FoundFolder::FoundFolder(std::wstring path) : path_(std::move(path)) {
-    if (!FinalPathFunction() || path_.size() < 3) return;
-    finals_[0] = FinalFolderPath(path_);
-    // Where the system sends this process's files under Program Files to
-    // the user's own copy of the folder, they are found there.
-    wchar_t local[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
-    if (IsVirtualized() && length > 0 && length < MAX_PATH && path_[1] == L':') {
-        finals_[1] = FinalFolderPath(std::wstring(local, length) + L"\\VirtualStore" + path_.substr(2));
-    }
-}
+FoundFolder::FoundFolder(std::wstring path) : path_(std::move(path)) {}
 
 bool FoundFolder::Holds(const std::wstring& finalPath, const std::wstring& name) const {
-    for (const std::wstring& final : finals_) {
+    // Asked only once a file was found, and then once: most folders are
+    // made only to find that a name is not there.
+    if (!finals_) {
+        finals_.emplace();
+        if (FinalPathFunction() && path_.size() >= 3) {
+            (*finals_)[0] = FinalFolderPath(path_);
+            // Where the system sends this process's files under Program
+            // Files to the user's own copy of the folder, they are found there.
+            wchar_t local[MAX_PATH];
+            const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+            if (IsVirtualized() && length > 0 && length < MAX_PATH && path_[1] == L':') {
+                (*finals_)[1] = FinalFolderPath(std::wstring(local, length) + L"\\VirtualStore" + path_.substr(2));
+            }
+        }
+    }
+    for (const std::wstring& final : *finals_) {
         if (!final.empty() && SameName(finalPath, final + name)) return true;
     }
     return false;
@@ -130,27 +111,12 @@ FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle_) return;
+    const std::optional<HandleFacts> found = FactsOfHandle(handle_.get());
+    if (!found) return;
     FoundFacts facts;
-    // Vista's call asks the file alone; the older one asks its volume too,
-    // a thousand times slower under Wine.
-    static const InfoCall getInfo = Kernel32<InfoCall>("GetFileInformationByHandleEx");
-    BasicInfo basic;
-    StandardInfo standard;
-    if (getInfo) {
-        if (!getInfo(handle_.get(), kFileBasicInfo, &basic, sizeof(basic)) ||
-            !getInfo(handle_.get(), kFileStandardInfo, &standard, sizeof(standard))) {
-            return;
-        }
-        facts.attributes = basic.attributes;
-        facts.links = standard.links;
-        size_ = static_cast<std::uint64_t>(standard.endOfFile.QuadPart);
-    } else {
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(handle_.get(), &info)) return;
-        facts.attributes = info.dwFileAttributes;
-        facts.links = info.nNumberOfLinks;
-        size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    }
+    facts.attributes = found->attributes;
+    facts.links = found->links;
+    size_ = found->size;
     attributes_ = facts.attributes;
     // Where the platform follows a link in spite of the flag (as Wine does),
     // the handle's final path is the target's.
@@ -194,7 +160,7 @@ bool FoundFile::ReadWhole(std::string* bytes) {
 
 bool FoundFile::Remove() {
     if (!plain_) return false;
-    static const InfoCall setInfo = Kernel32<InfoCall>("SetFileInformationByHandle");
+    const file_info::Call setInfo = file_info::Set();
     if (!setInfo) {
         // Windows XP has no symbolic links to files, and the name was
         // checked to be a plain file: removed by its name.
@@ -203,12 +169,12 @@ bool FoundFile::Remove() {
     }
     if (attributes_ & FILE_ATTRIBUTE_READONLY) {
         // A copy of a read-only original: the flag would refuse the removal.
-        BasicInfo basic = {};
+        file_info::Basic basic = {};
         basic.attributes = FILE_ATTRIBUTE_NORMAL;
-        (void)setInfo(handle_.get(), kFileBasicInfo, &basic, sizeof(basic));
+        (void)setInfo(handle_.get(), file_info::kBasic, &basic, sizeof(basic));
     }
-    DispositionInfo disposition = {TRUE};
-    const bool removed = setInfo(handle_.get(), kFileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+    file_info::Disposition disposition = {TRUE};
+    const bool removed = setInfo(handle_.get(), file_info::kDisposition, &disposition, sizeof(disposition)) != FALSE;
     handle_.reset();  // the removal takes place as the handle closes
     plain_ = false;
     return removed;

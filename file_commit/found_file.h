@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ public:
 
 private:
     std::wstring path_;
-    std::wstring finals_[2];  // each with its closing backslash; empty where unknown
+    // Each with its closing backslash, empty where unknown; looked up when first asked.
+    mutable std::optional<std::array<std::wstring, 2>> finals_;
     std::optional<std::string> owner_;  // once read
 };
 

@@ -79,9 +79,9 @@ void StagedFile::Open() {
     facts_.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     attributes_ = attributes;
     if (!Hold()) return;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(guard_.get(), &info)) return Fail(GetLastError());
-    facts_.links = info.nNumberOfLinks;
+    const std::optional<HandleFacts> held = FactsOfHandle(guard_.get());
+    if (!held) return Fail(GetLastError());
+    facts_.links = held->links;
 }
 
 void StagedFile::Stage(const WritesFor& writes) {
