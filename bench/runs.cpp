@@ -311,9 +311,10 @@ double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
         if (promised) {
             std::vector<JournalPart> parts;
             for (const LeastFile& f : files) {
-                parts.push_back({&f.name, true, inPlace ? PlaceWay::InPlace : PlaceWay::Rename, &f.before, &f.after});
+                parts.push_back({&f.name, true, inPlace ? PlaceWay::InPlace : PlaceWay::Rename, &f.before, &f.after,
+                                 FileStamp(), FileStamp()});
             }
-            if (!journal->Write(parts, &why)) return false;
+            if (!journal->Write(std::wstring(), parts, &why)) return false;
             for (LeastFile& f : files) {
                 const std::size_t extra = f.after.size() > f.before.size() ? f.after.size() - f.before.size() : 0;
                 if (inPlace && extra > 0 &&

@@ -7,6 +7,7 @@
 
 #include "app/code_page.h"
 #include "file_commit/file_facts.h"
+#include "file_commit/found_file.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal.h"
 #include "file_commit/profile_value.h"
@@ -43,11 +44,17 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
     }
     const bool virtualized = IsVirtualized();
     const std::wstring temp = TempFolder();
-    RecoverAndTidy(set, temp);
+    const std::vector<LeftJournal> stuck = RecoverAndTidy(set, temp);
+    const std::wstring filesFolder = FinalPathOfFolder(Widen(set.folder));
+    // Every file this commit puts gets this last-write time, and its journal says so.
+    const std::uint64_t mark = NowAsFileTime();
     // Declared before the files, so that it goes after them: their room given back first.
     Journal journal(Widen(set.folder), temp);
     Files files;
-    for (const std::string& file : set.files) files.push_back(std::make_unique<StagedFile>(set, file, virtualized, temp));
+    for (const std::string& file : set.files) {
+        files.push_back(std::make_unique<StagedFile>(set, file, virtualized, temp));
+        files.back()->MarkPutWith(mark);
+    }
     const auto tell = [&](SavePoint point, const char* file) {
         if (observe) observe(point, file);
     };
@@ -65,7 +72,7 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
     const auto journalNow = [&](DWORD* error) {
         std::vector<JournalPart> entries;
         for (const auto& file : files) entries.push_back(file->Entry());
-        if (!journal.Write(entries, error)) return false;
+        if (!journal.Write(filesFolder, entries, error)) return false;
         tell(SavePoint::JournalWritten, nullptr);
         return true;
     };
@@ -89,6 +96,14 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
         file->Stage(writes);
     }
     if (!note() || !writeJournal()) return refused;
+    // This commit's journal now takes the files as they are: a journal that
+    // recovery could not judge goes before any original changes.
+    for (const LeftJournal& left : stuck) {
+        DWORD why = 0;
+        if (Supersede(left, &why)) continue;
+        for (const std::string& file : set.files) refused.push_back({file, false, false, why});
+        return refused;
+    }
 
     // Held as they are, the originals change only where a program ignores
     // that; then a file is staged again from what it holds, for a while.

@@ -8,8 +8,9 @@
 // How a commit goes (CommitFiles): the turn is taken; saves that a run left
 // cut off are recovered; each file is held, copied, written through the
 // profile writer and checked through the reader; the journal is written;
-// the room is taken; then each file is put in place, and should one fail,
-// those before it are put back. The rules that make this safe:
+// journals that recovery could not judge go; the room is taken; then each
+// file is put in place, and should one fail, those before it are put back.
+// The rules that make this safe:
 //
 // 1. Nothing of an original changes before a journal that can undo it is on
 //    the disk. The journal (Journal::Write) is written to a file of its
@@ -37,7 +38,12 @@
 //    or removed where the commit made it; where another program has since
 //    written a file, that file is left and its keys, through the reader,
 //    tell its side: the new values take the others forward to their bytes
-//    after, the old ones back. Where every file holds the commit's new
+//    after, the old ones back. A file that another program wrote from the
+//    commit's half-written bytes (TornOrigins) is no answer: it is put back
+//    to its bytes before with that program's keys written again, and the
+//    others go back with it; where that cannot be told for certain,
+//    nothing moves and the journal stays: it never goes while a file holds
+//    bytes of neither side. Where every file holds the commit's new
 //    bytes, only the journal goes; where no side can be told, nothing
 //    moves and the journal stays. A journal that is not whole never writes
 //    over a file: it only goes.
@@ -56,7 +62,26 @@
 //    refuses, or whose file another program wrote before it was held again,
 //    falls back to the in-place way, staged again from what the file holds
 //    then. Everywhere else the checked bytes are written over
-//    the original in place, the copy living in the temporary folder.
+//    the original in place, the copy living in the run's own folder in the
+//    temporary folder.
+// 7. A later commit supersedes a journal that could not be judged. Once a
+//    commit's own journal is on the disk, taking the files as they are then
+//    for its bytes before, a journal that recovery left (no side could be
+//    told) says nothing true of them: it is removed under the turn
+//    (Supersede, from CommitFiles) before any original changes, and a
+//    commit that cannot remove it changes nothing. A cut-off of the new
+//    commit is then recovered from its own journal alone.
+// 8. A journal applies only to its own folder and its own history. It
+//    records the final path of the files' folder, each original's identity
+//    and last-write time as staged from, and the file its bytes after go
+//    into; every file a commit puts gets the commit's own last-write time
+//    (StagedFile::MarkPutWith), and a file put back gets the time it had
+//    (StagedFile::PutBack, HeldFiles::PutBack). Recovery (IsOld, IsNew,
+//    IsCutOff) moves only a file that is one of those files as the commit
+//    left it; the same bytes in another file or with another time were
+//    written since, by another program or a later commit, and are never
+//    moved. So a journal of another folder, or one put back after its
+//    commit ended, never undoes what came after it.
 #pragma once
 
 #include <windows.h>

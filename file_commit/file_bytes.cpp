@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/unique_handle.h"
+#include "file_commit/file_facts.h"
 #include "file_commit/found_file.h"
 
 namespace sorelune {
@@ -82,9 +83,10 @@ bool Flush(HANDLE file, DWORD* error) {
     return false;
 }
 
-bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece) {
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece,
+                std::uint64_t lastWrite) {
     return WriteAllAt(file, 0, bytes.data(), bytes.size(), error, afterPiece) && CutAt(file, bytes.size(), error) &&
-           Flush(file, error);
+           (lastWrite == 0 || SetLastWrite(file, lastWrite, error)) && Flush(file, error);
 }
 
 void RemoveFile(const std::wstring& path) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,8 +31,10 @@ bool CutAt(HANDLE file, std::size_t size, DWORD* error);
 
 bool Flush(HANDLE file, DWORD* error);
 
-// The file holds `bytes` and nothing more, on the disk.
-bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece = nullptr);
+// The file holds `bytes` and nothing more, on the disk; with `lastWrite`
+// (a FILETIME, 0 for none) as its last-write time where one is given.
+bool WriteWhole(HANDLE file, const std::string& bytes, DWORD* error, const AfterPiece& afterPiece = nullptr,
+                std::uint64_t lastWrite = 0);
 
 // Removes `path` where it is a plain file of one name in its folder (see
 // FoundFile), through the handle that checked it; anything else, a link

@@ -48,6 +48,31 @@ std::optional<HandleFacts> FactsOfHandle(HANDLE file) {
     return facts;
 }
 
+FileStamp StampOfHandle(HANDLE file) {
+    FileStamp stamp;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return stamp;
+    stamp.volume = info.dwVolumeSerialNumber;
+    stamp.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.lastWrite = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
+bool SetLastWrite(HANDLE file, std::uint64_t lastWrite, DWORD* error) {
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(lastWrite & 0xFFFFFFFFu);
+    time.dwHighDateTime = static_cast<DWORD>(lastWrite >> 32);
+    if (SetFileTime(file, nullptr, nullptr, &time)) return true;
+    *error = GetLastError();
+    return false;
+}
+
+std::uint64_t NowAsFileTime() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+}
+
 FileAccessView AccessOf(const std::wstring& path) {
     FileAccessView view;
     const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;

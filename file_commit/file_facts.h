@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "file_commit/journal_format.h"
 #include "file_commit/save_way.h"
 
 namespace sorelune {
@@ -47,6 +48,19 @@ struct HandleFacts {
 // there are: the older call asks the file's volume too, a millisecond a
 // call under Wine.
 std::optional<HandleFacts> FactsOfHandle(HANDLE file);
+
+// Which file the handle is and when it was last written; zeros where the
+// platform cannot tell.
+FileStamp StampOfHandle(HANDLE file);
+
+// Gives the file `lastWrite` (a FILETIME) as its last-write time. A save
+// marks each file it puts so, with a time of its own, and puts a file back
+// with the time it had: a journal then tells its own commit's files from
+// the same bytes written again later, by another program or a later save.
+bool SetLastWrite(HANDLE file, std::uint64_t lastWrite, DWORD* error);
+
+// The time now as a FILETIME, for the mark of one commit.
+std::uint64_t NowAsFileTime();
 
 // The file's owner and DACL as the platform reports them.
 FileAccessView AccessOf(const std::wstring& path);

@@ -6,6 +6,7 @@
 #include "file_commit/file_facts.h"
 #include "file_commit/found_rules.h"
 #include "file_commit/profile_check.h"
+#include "file_commit/run_folder.h"
 
 namespace sorelune {
 
@@ -28,6 +29,19 @@ std::wstring FinalPathOfHandle(HANDLE handle) {
     return length > 0 && length < 2 * MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
+// The final path of the folder `path`, with its closing backslash; empty where it cannot be had.
+std::wstring FinalFolderPath(const std::wstring& path) {
+    const UniqueHandle folder(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring final = folder ? FinalPathOfHandle(folder.get()) : std::wstring();
+    if (!final.empty() && final.back() != L'\\') final += L'\\';
+    return final;
+}
+
+}  // namespace
+
+std::wstring FinalPathOfFolder(const std::wstring& path) { return FinalFolderPath(path); }
+
 std::string OwnerOfHandle(HANDLE handle) {
     // An owner alone: a header and one SID, far within this.
     std::uint64_t buffer[64];  // aligned for the descriptor's pointers
@@ -41,16 +55,6 @@ std::string OwnerOfHandle(HANDLE handle) {
     return std::string(static_cast<const char*>(owner), GetLengthSid(owner));
 }
 
-// The final path of the folder `path`, with its closing backslash; empty where it cannot be had.
-std::wstring FinalFolderPath(const std::wstring& path) {
-    const UniqueHandle folder(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    std::wstring final = folder ? FinalPathOfHandle(folder.get()) : std::wstring();
-    if (!final.empty() && final.back() != L'\\') final += L'\\';
-    return final;
-}
-
-}  // namespace
 
 FoundFolder::FoundFolder(std::wstring path) : path_(std::move(path)) {}
 
@@ -95,9 +99,17 @@ const std::string& FoundFolder::OwnOwner() {
     if (owner_) return *owner_;
     owner_.emplace();
     if (path_.empty()) return *owner_;
+    // In the temporary folder, made in the run's own folder, where its
+    // journals are made too and no other program makes a name.
+    std::wstring folder = path_;
+    if (SameName(path_, TempFolder())) {
+        const RunFolder* const run = OwnRunFolder();
+        if (!run) return *owner_;
+        folder = run->path();
+    }
     // Made as a journal is made, under a name of this process's own; it
     // goes when its handle closes, however the process ends.
-    const std::wstring probe = path_ + JournalNameOf(GetCurrentProcessId(), true);
+    const std::wstring probe = folder + JournalNameOf(GetCurrentProcessId(), true);
     RemoveFile(probe);
     const UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
@@ -134,6 +146,8 @@ bool FoundFile::StillNamed() const {
            mine.dwVolumeSerialNumber == named.dwVolumeSerialNumber && mine.nFileIndexHigh == named.nFileIndexHigh &&
            mine.nFileIndexLow == named.nFileIndexLow;
 }
+
+FileStamp FoundFile::Stamp() const { return plain_ ? StampOfHandle(handle_.get()) : FileStamp(); }
 
 std::string FoundFile::Owner() const { return plain_ ? OwnerOfHandle(handle_.get()) : std::string(); }
 

@@ -18,6 +18,15 @@
 
 namespace sorelune {
 
+// Where the folder `path` really is ("\\?\C:\...\", with its closing
+// backslash), as a journal records the folder of its files; empty where the
+// platform cannot tell (Windows XP).
+std::wstring FinalPathOfFolder(const std::wstring& path);
+
+// The owner's SID of the file or folder open as `handle`, as bytes; empty
+// where it cannot be read.
+std::string OwnerOfHandle(HANDLE handle);
+
 // A folder where files are found, with its closing backslash.
 class FoundFolder {
 public:
@@ -57,6 +66,8 @@ public:
     bool Read(std::uint64_t offset, std::size_t count, std::string* bytes) override;
     // All of its `size()` bytes, in one allocation of that size.
     bool ReadWhole(std::string* bytes);
+    // Which file it is (see FileStamp); zeros for anything but a plain file.
+    FileStamp Stamp() const;
     // True while its name still leads to this very file.
     bool StillNamed() const;
     // Removes a plain file through its handle; false for anything else.

@@ -3,6 +3,7 @@
 
 #include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
+#include "file_commit/run_folder.h"
 
 namespace sorelune {
 
@@ -13,8 +14,8 @@ Journal::~Journal() {
     if (!path_.empty() && !kept_) RemoveFile(path_);
 }
 
-bool Journal::Write(const std::vector<JournalPart>& entries, DWORD* error) {
-    const std::string bytes = EncodeJournalParts(entries);
+bool Journal::Write(const std::wstring& filesFolder, const std::vector<JournalPart>& entries, DWORD* error) {
+    const std::string bytes = EncodeJournalParts(filesFolder, entries);
     if (!folder_.empty()) return WriteIn(folder_, bytes, error);  // written again where it is
     for (const std::wstring& folder : folders_) {
         if (!folder.empty() && WriteIn(folder, bytes, error)) return true;
@@ -23,7 +24,16 @@ bool Journal::Write(const std::vector<JournalPart>& entries, DWORD* error) {
 }
 
 bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWORD* error) {
-    const std::wstring pending = folder + JournalNameOf(GetCurrentProcessId(), true);
+    // For the temporary folder, written in the run's own folder, where no
+    // other program makes a name, and moved out under the journal's name:
+    // a move replaces a link found there itself, never what it leads to.
+    RunFolder* const run = folder == folders_[1] ? OwnRunFolder() : nullptr;
+    if (folder == folders_[1] && !run) {
+        *error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    const std::wstring pending = (run ? run->path() : folder) + JournalNameOf(GetCurrentProcessId(), true);
+    if (run) return WritePendingIn(*run, pending, bytes, error) && MoveOut(*run, pending, error);
     const std::wstring path = folder + JournalNameOf(GetCurrentProcessId());
     bool written = false;
     {
@@ -44,6 +54,49 @@ bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWOR
         return true;
     }
     if (written) *error = GetLastError();
+    RemoveFile(pending);
+    return false;
+}
+
+bool Journal::WritePendingIn(const RunFolder& run, const std::wstring& pending, const std::string& bytes,
+                             DWORD* error) {
+    RemoveFile(pending);
+    bool written = false;
+    {
+        UniqueHandle file(CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+        if (!file) {
+            *error = GetLastError();
+            return false;
+        }
+        written = WriteAllAt(file.get(), 0, bytes.data(), bytes.size(), error) && Flush(file.get(), error);
+    }
+    if (written && run.StillOurs()) return true;
+    if (written) *error = ERROR_ACCESS_DENIED;  // made where the name led, no longer in the run's folder
+    RemoveFile(pending);
+    return false;
+}
+
+bool Journal::MoveOut(const RunFolder& run, const std::wstring& pending, DWORD* error) {
+    const DWORD pid = GetCurrentProcessId();
+    const unsigned first = path_.empty() ? 0 : other_;
+    for (unsigned other = first; other < first + kOtherNames; ++other) {
+        const std::wstring path = folders_[1] + JournalNameOf(pid, false, other);
+        if (MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            folder_ = folders_[1];
+            path_ = path;
+            other_ = other;
+            if (run.StillOurs()) return true;
+            // What was moved may be another program's, from where the name led.
+            *error = ERROR_ACCESS_DENIED;
+            return false;
+        }
+        *error = GetLastError();
+        // Only a directory under the name is passed over: whatever else
+        // refuses the move refuses the journal.
+        const DWORD found = GetFileAttributesW(path.c_str());
+        if (found == INVALID_FILE_ATTRIBUTES || !(found & FILE_ATTRIBUTE_DIRECTORY) || !path_.empty()) break;
+    }
     RemoveFile(pending);
     return false;
 }

@@ -11,12 +11,14 @@ namespace sorelune {
 
 namespace {
 
-constexpr char kMagic[8] = {'S', 'R', 'L', 'J', 'R', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'S', 'R', 'L', 'J', 'R', 'N', 'L', '2'};
 constexpr std::size_t kTrailer = 8 + 4;  // length, checksum
 constexpr std::uint64_t kHead = sizeof(kMagic) + 4;  // magic, entry count
-// An entry's fixed fields: the name's length, two flags, two texts' lengths.
-constexpr std::uint64_t kEntryFields = 8 + 2 + 8 + 8;
+constexpr std::uint64_t kStampFields = 4 + 8 + 8;  // volume, index, last write
+// An entry's fixed fields: the name's length, two flags, two stamps, two texts' lengths.
+constexpr std::uint64_t kEntryFields = 8 + 2 + 2 * kStampFields + 8 + 8;
 constexpr std::uint64_t kLongestName = 64;  // far above any INI file's name a commit is given
+constexpr std::uint64_t kLongestFolder = 2 * 32767;  // the longest path the platform takes, in UTF-16
 constexpr std::uint64_t kValuesRoom = std::uint64_t{8} << 20;
 
 void PutNumber(std::string* out, std::uint64_t value, int bytes) {
@@ -26,6 +28,27 @@ void PutNumber(std::string* out, std::uint64_t value, int bytes) {
 void PutText(std::string* out, const std::string& text) {
     PutNumber(out, text.size(), 8);
     out->append(text);
+}
+
+void PutStamp(std::string* out, const FileStamp& stamp) {
+    PutNumber(out, stamp.volume, 4);
+    PutNumber(out, stamp.index, 8);
+    PutNumber(out, stamp.lastWrite, 8);
+}
+
+// A path as its UTF-16LE bytes, and back.
+std::string BytesOf(const std::wstring& path) {
+    std::string bytes;
+    for (const wchar_t c : path) PutNumber(&bytes, static_cast<std::uint16_t>(c), 2);
+    return bytes;
+}
+std::wstring PathOf(const std::string& bytes) {
+    std::wstring path;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        path.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    return path;
 }
 
 // The little-endian number of `count` bytes at `at`.
@@ -45,6 +68,13 @@ public:
     std::uint64_t Number(int bytes) {
         if (!Take(static_cast<std::size_t>(bytes))) return 0;
         return NumberIn(bytes_, at_ - bytes, bytes);
+    }
+    FileStamp Stamp() {
+        FileStamp stamp;
+        stamp.volume = static_cast<std::uint32_t>(Number(4));
+        stamp.index = Number(8);
+        stamp.lastWrite = Number(8);
+        return stamp;
     }
     std::string Text() {
         const std::uint64_t size = Number(8);
@@ -70,17 +100,21 @@ private:
 
 }  // namespace
 
-std::string EncodeJournalParts(const std::vector<JournalPart>& entries) {
-    std::size_t size = kHead + kTrailer;
+std::string EncodeJournalParts(const std::wstring& folder, const std::vector<JournalPart>& entries) {
+    const std::string folderBytes = BytesOf(folder);
+    std::size_t size = kHead + 8 + folderBytes.size() + kTrailer;
     for (const JournalPart& entry : entries) size += kEntryFields + entry.file->size() + entry.before->size() + entry.after->size();
     std::string out;
     out.reserve(size);  // one buffer of the final size: four megabytes for two files of one are not copied again
     out.append(kMagic, sizeof(kMagic));
     PutNumber(&out, entries.size(), 4);
+    PutText(&out, folderBytes);
     for (const JournalPart& entry : entries) {
         PutText(&out, *entry.file);
         PutNumber(&out, entry.existed ? 1 : 0, 1);
         PutNumber(&out, entry.way == PlaceWay::Rename ? 1 : 0, 1);
+        PutStamp(&out, entry.was);
+        PutStamp(&out, entry.put);
         PutText(&out, *entry.before);
         PutText(&out, *entry.after);
     }
@@ -89,14 +123,14 @@ std::string EncodeJournalParts(const std::vector<JournalPart>& entries) {
     return out;
 }
 
-std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
+std::string EncodeJournal(const std::vector<JournalEntry>& entries, const std::wstring& folder) {
     std::vector<JournalPart> parts;
     for (const JournalEntry& entry : entries) parts.push_back(PartOf(entry));
-    return EncodeJournalParts(parts);
+    return EncodeJournalParts(folder, parts);
 }
 
-std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
-                                                       const std::vector<std::string>& files) {
+std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes, const std::vector<std::string>& files,
+                                                       std::wstring* folder) {
     if (bytes.size() < kHead + kTrailer || bytes.compare(0, sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) {
         return std::nullopt;
     }
@@ -109,12 +143,16 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
     (void)reader.Number(sizeof(kMagic));  // checked above
     const std::uint64_t count = reader.Number(4);
     if (count > files.size()) return std::nullopt;
+    const std::string folderBytes = reader.Text();
+    if (folderBytes.size() % 2 != 0 || folderBytes.size() > kLongestFolder) return std::nullopt;
     std::vector<JournalEntry> entries;
     for (std::uint64_t i = 0; i < count && reader.ok(); ++i) {
         JournalEntry entry;
         entry.file = reader.Text();
         const std::uint64_t existed = reader.Number(1);
         const std::uint64_t way = reader.Number(1);
+        entry.was = reader.Stamp();
+        entry.put = reader.Stamp();
         entry.before = reader.Text();
         entry.after = reader.Text();
         const bool known = std::find(files.begin(), files.end(), entry.file) != files.end();
@@ -127,13 +165,14 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
         entries.push_back(std::move(entry));
     }
     if (!reader.ok() || !reader.atEnd()) return std::nullopt;
+    if (folder) *folder = PathOf(folderBytes);
     return entries;
 }
 
 std::uint64_t JournalTextLimit(std::uint64_t sizeNow) { return 2 * sizeNow + kValuesRoom; }
 
 std::uint64_t JournalSizeLimit(const std::vector<std::uint64_t>& sizesNow) {
-    std::uint64_t limit = kHead + kTrailer;
+    std::uint64_t limit = kHead + 8 + kLongestFolder + kTrailer;
     for (const std::uint64_t size : sizesNow) limit += kEntryFields + kLongestName + 2 * JournalTextLimit(size);
     return limit;
 }
@@ -154,6 +193,9 @@ bool JournalLengthsFit(std::uint64_t size, const std::vector<std::string>& files
         *value = NumberIn(bytes, 0, 8);
         return *value <= bound && *value <= body - at;
     };
+    std::uint64_t folderLength = 0;
+    if (!length(kLongestFolder, &folderLength)) return false;
+    at += folderLength;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t nameLength = 0;
         if (!length(kLongestName, &nameLength) || !peek.Read(at, static_cast<std::size_t>(nameLength), &bytes)) {
@@ -161,8 +203,8 @@ bool JournalLengthsFit(std::uint64_t size, const std::vector<std::string>& files
         }
         at += nameLength;
         const auto file = std::find(files.begin(), files.end(), bytes);
-        if (file == files.end() || body - at < 2) return false;
-        at += 2;  // existed, way
+        if (file == files.end() || body - at < 2 + 2 * kStampFields) return false;
+        at += 2 + 2 * kStampFields;  // existed, way, the two stamps
         const std::uint64_t limit = JournalTextLimit(sizesNow[static_cast<std::size_t>(file - files.begin())]);
         for (int text = 0; text < 2; ++text) {  // before, after
             std::uint64_t textLength = 0;
@@ -173,15 +215,27 @@ bool JournalLengthsFit(std::uint64_t size, const std::vector<std::string>& files
     return at == body && peek.Read(body, 8, &bytes) && NumberIn(bytes, 0, 8) == body;
 }
 
-std::wstring JournalNameOf(DWORD pid, bool pending) {
-    // Digits by hand: the wide formatting of the C library would add its
-    // whole printf to the exe.
+std::wstring DigitsOf(unsigned long value) {
     std::wstring digits;
     do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + pid % 10));
-        pid /= 10;
-    } while (pid != 0);
-    return L"sorelune-" + digits + (pending ? L".journal.new" : L".journal");
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+unsigned long long DigitsAt(const std::wstring& text, std::size_t at, std::size_t* end) {
+    unsigned long long value = 0;
+    *end = at;
+    while (*end < text.size() && text[*end] >= L'0' && text[*end] <= L'9' && *end - at < 10) {
+        value = value * 10 + static_cast<unsigned>(text[(*end)++] - L'0');
+    }
+    return value;
+}
+
+std::wstring JournalNameOf(DWORD pid, bool pending, unsigned other) {
+    const std::wstring after = other == 0 ? std::wstring() : L"-" + DigitsOf(other);
+    return L"sorelune-" + DigitsOf(pid) + after + (pending ? L".journal.new" : L".journal");
 }
 
 DWORD JournalOwner(const std::wstring& name, bool* pending) {
@@ -189,11 +243,18 @@ DWORD JournalOwner(const std::wstring& name, bool* pending) {
     const std::size_t start = sizeof(kStart) / sizeof(wchar_t) - 1;
     if (name.size() <= start || !SameName(name.substr(0, start), kStart)) return 0;
     std::size_t end = start;
-    unsigned long long pid = 0;
-    while (end < name.size() && name[end] >= L'0' && name[end] <= L'9' && end - start < 10) {
-        pid = pid * 10 + static_cast<unsigned>(name[end++] - L'0');
+    const unsigned long long pid = DigitsAt(name, start, &end);
+    std::wstring rest = name.substr(end);
+    if (rest.size() > 1 && rest[0] == L'-') {
+        // The other names of a journal, of whole ones only.
+        std::size_t digits = 1;
+        (void)DigitsAt(rest, 1, &digits);
+        if (digits == 1 || (digits < rest.size() && rest[digits] >= L'0' && rest[digits] <= L'9') ||
+            !SameName(rest.substr(digits), L".journal")) {
+            return 0;
+        }
+        rest = rest.substr(digits);
     }
-    const std::wstring rest = name.substr(end);
     const bool isPending = SameName(rest, L".journal.new");
     if (end == start || pid == 0 || pid > 0xFFFFFFFFull || !(isPending || SameName(rest, L".journal"))) return 0;
     if (pending) *pending = isPending;

@@ -15,14 +15,18 @@
 #include "app/code_page.h"
 #include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
+#include "file_commit/file_facts.h"
 #include "file_commit/found_file.h"
 #include "file_commit/found_rules.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
+#include "file_commit/profile_check.h"
 #include "file_commit/profile_value.h"
 #include "file_commit/recovery_rules.h"
+#include "file_commit/run_folder.h"
 #include "file_commit/save_turn.h"
+#include "file_commit/torn_file.h"
 
 namespace sorelune {
 
@@ -39,7 +43,11 @@ constexpr DWORD kFindingBudgetMs = 1000;
 // The names of the journals in `folder` that no running tool writes: (name, pending).
 std::vector<std::pair<std::wstring, bool>> JournalsOfEndedRuns(const FoundFolder& folder) {
     std::vector<std::pair<std::wstring, bool>> found;
-    for (const std::wstring& name : folder.Names(L"sorelune-*.journal*")) {
+    // A pending journal is written in the run folder, never in the
+    // temporary folder itself: a pending name there is none of the tool's,
+    // and costs nothing.
+    const bool temp = SameName(folder.path(), TempFolder());
+    for (const std::wstring& name : folder.Names(temp ? L"sorelune-*.journal" : L"sorelune-*.journal*")) {
         bool pending = false;
         if (RunHasEnded(JournalOwner(name, &pending))) found.emplace_back(name, pending);
     }
@@ -64,15 +72,20 @@ public:
     }
     // What `file` holds now (nothing: no file there).
     const std::optional<std::string>& Now(const std::string& file) const { return files_[IndexOf(file)].now; }
+    // Which file it is, and when it was last written.
+    const FileStamp& StampNow(const std::string& file) const { return files_[IndexOf(file)].stamp; }
     // `entry`'s file back to its bytes before the save, or removed where the save made it.
     bool PutBack(const JournalEntry& entry);
     // `entry`'s file forward to its bytes after the save, or made where the save was to make it.
     bool RollForward(const JournalEntry& entry);
+    // `entry`'s file, half written by the save and written since, to `bytes` (see RepairOf).
+    bool Repair(const JournalEntry& entry, const std::string& bytes);
 
 private:
     struct File {
         UniqueHandle hold;
         std::optional<std::string> now;
+        FileStamp stamp;
     };
     std::size_t IndexOf(const std::string& file) const;
     bool Hold();
@@ -109,6 +122,7 @@ bool HeldFiles::Hold() {
         std::string bytes;
         if (!files_[i].hold || !ReadAllFrom(files_[i].hold.get(), &bytes, &why)) return Release();
         files_[i].now = std::move(bytes);
+        files_[i].stamp = StampOfHandle(files_[i].hold.get());
     }
     return true;
 }
@@ -117,6 +131,7 @@ bool HeldFiles::Release() {
     for (File& file : files_) {
         file.hold.reset();
         file.now.reset();
+        file.stamp = FileStamp();
     }
     turn_.reset();
     return false;
@@ -128,11 +143,14 @@ bool HeldFiles::PutBack(const JournalEntry& entry) {
         file.hold.reset();
         if (!DeleteFileW(Widen(set_.PathOf(entry.file)).c_str())) return false;
         file.now.reset();
+        file.stamp = FileStamp();
         return true;
     }
     DWORD why = 0;
-    if (!file.hold || !WriteWhole(file.hold.get(), entry.before, &why)) return false;
+    // With the time it had: the original as the commit found it.
+    if (!file.hold || !WriteWhole(file.hold.get(), entry.before, &why, nullptr, entry.was.lastWrite)) return false;
     file.now = entry.before;
+    file.stamp = StampOfHandle(file.hold.get());
     return true;
 }
 
@@ -141,17 +159,25 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
     DWORD why = 0;
     if (file.hold) {
         // Written over where it is, so that it stays the same file, whichever way the save took.
-        if (!WriteWhole(file.hold.get(), entry.after, &why)) return false;
+        if (!WriteWhole(file.hold.get(), entry.after, &why, nullptr, entry.put.lastWrite)) return false;
+        file.stamp = StampOfHandle(file.hold.get());
     } else {
         // Not there: made, but never over a file another program made meanwhile.
         UniqueHandle made(CreateFileW(Widen(set_.PathOf(entry.file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!made || !WriteAllAt(made.get(), 0, entry.after.data(), entry.after.size(), &why) ||
-            !Flush(made.get(), &why)) {
-            return false;
-        }
+        if (!made || !WriteWhole(made.get(), entry.after, &why, nullptr, entry.put.lastWrite)) return false;
+        file.stamp = StampOfHandle(made.get());
     }
     file.now = entry.after;
+    return true;
+}
+
+bool HeldFiles::Repair(const JournalEntry& entry, const std::string& bytes) {
+    File& file = files_[IndexOf(entry.file)];
+    DWORD why = 0;
+    if (!file.hold || !WriteWhole(file.hold.get(), bytes, &why)) return false;
+    file.now = bytes;
+    file.stamp = StampOfHandle(file.hold.get());
     return true;
 }
 
@@ -161,21 +187,23 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
 // where the copies cannot be made.
 std::optional<std::vector<KeyOnSides>> SavedKeys(const FileSet& set, const JournalEntry& entry, const std::string& now,
                                                  const std::wstring& tempFolder) {
-    if (tempFolder.empty()) return std::nullopt;
-    // Under this process's own names for its staged copies: recovery runs
-    // before any of those is made.
+    // In the run's own folder, under this process's own names for its
+    // staged copies: recovery runs before any of those is made.
+    RunFolder* const run = tempFolder.empty() ? nullptr : OwnRunFolder();
+    if (!run) return std::nullopt;
     const char* const kinds[3] = {"-before", "", "-load"};
     const std::string* const bytes[3] = {&entry.before, &entry.after, &now};
     ReaderCopy copies[3];
     std::string paths[3];
     for (int i = 0; i < 3; ++i) {
-        if (!copies[i].Make(tempFolder + Widen(StagedNameOf(entry.file.c_str(), kinds[i])), *bytes[i])) {
+        if (!copies[i].Make(run->path() + Widen(StagedNameOf(entry.file.c_str(), kinds[i])), *bytes[i])) {
             return std::nullopt;
         }
         const std::optional<std::string> narrow = NarrowExactly(copies[i].path());
         if (!narrow) return std::nullopt;
         paths[i] = *narrow;
     }
+    if (!run->StillOurs()) return std::nullopt;
     const char* section = set.section.c_str();
     std::vector<std::string> names = ReadProfileKeys(paths[0], section);
     for (const std::string& name : ReadProfileKeys(paths[1], section)) {
@@ -194,25 +222,116 @@ std::optional<std::vector<KeyOnSides>> SavedKeys(const FileSet& set, const Journ
     // The save's and the load's own copies take these names next: a reader
     // that keeps files by name and time is made to forget these.
     for (const ReaderCopy& copy : copies) (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.path().c_str());
+    // Read where the names led: another program's bytes tell no side.
+    if (!run->StillOurs()) return std::nullopt;
     return keys;
 }
 
-// The side each file of a journal stands on; a file written since is told by its keys.
+// Every section the reader lists in the file at `path` holding `bytes`, each once.
+std::vector<SectionEntries> ListingOf(const std::wstring& path, const std::string& bytes) {
+    std::vector<SectionEntries> listing;
+    if (bytes.empty()) return listing;
+    for (const std::wstring& name : ReadProfileSectionNames(path, bytes.size() + 16)) {
+        const bool listed = std::any_of(listing.begin(), listing.end(),
+                                        [&](const SectionEntries& other) { return SameName(other.name, name); });
+        if (!listed) listing.push_back({name, ReadProfileSection(path, name.c_str(), bytes.size() + 16)});
+    }
+    return listing;
+}
+
+// What RepairOf makes of a file written since.
+struct Repair {
+    bool torn = false;  // written from the commit's half-written bytes, as far as its bytes tell
+    std::optional<std::string> bytes;  // repaired, where that can be told for certain
+};
+
+// A file that the commit left half written and another program wrote since
+// (TornOrigins): the bytes before with that program's writes made again
+// through the platform's writer, where every half-written state it can have
+// started from gives the same answer; nothing where none or several do.
+// Read and written on private copies in the run's folder.
+Repair RepairOf(const JournalEntry& entry, const std::string& now, const std::wstring& tempFolder) {
+    const std::vector<std::string> origins = TornOrigins(entry.before, entry.after, now);
+    Repair repair;
+    repair.torn = !origins.empty();
+    RunFolder* const run = tempFolder.empty() || origins.empty() ? nullptr : OwnRunFolder();
+    if (!run) return repair;
+    const auto copyPath = [&](std::size_t i) {
+        const char* const kinds[3] = {"-torn-now", "-torn-from", "-torn-repaired"};
+        return run->path() + Widen(StagedNameOf(entry.file.c_str(), kinds[i]));
+    };
+    ReaderCopy nowCopy;
+    if (!nowCopy.Make(copyPath(0), now)) return repair;
+    const std::vector<SectionEntries> nowListing = ListingOf(nowCopy.path(), now);
+    std::optional<std::string> answer;
+    bool certain = true;
+    for (std::size_t i = 0; i < origins.size() && certain; ++i) {
+        ReaderCopy origin, repaired;
+        if (!origin.Make(copyPath(1), origins[i]) || !repaired.Make(copyPath(2), entry.before)) return repair;
+        const std::optional<std::vector<SectionWrite>> writes =
+            WritesBetween(ListingOf(origin.path(), origins[i]), nowListing);
+        if (!writes) continue;
+        for (const SectionWrite& write : *writes) {
+            if (!WritePrivateProfileStringW(write.section.c_str(), write.key.c_str(), write.value.c_str(),
+                                            repaired.path().c_str())) {
+                return repair;
+            }
+        }
+        std::string bytes;
+        DWORD why = 0;
+        if (!ReadAll(repaired.path(), &bytes, &why)) return repair;
+        certain = !answer || *answer == bytes;
+        answer = std::move(bytes);
+        // The next origin's copies take these names: the reader is made to forget them.
+        for (const ReaderCopy* copy : {&origin, &repaired}) {
+            (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy->path().c_str());
+        }
+    }
+    (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, nowCopy.path().c_str());
+    // Read where the names led: another program's bytes repair nothing.
+    if (certain && run->StillOurs()) repair.bytes = std::move(answer);
+    return repair;
+}
+
+// The side each file of a journal stands on; a file written since is told
+// by its keys, one written from the commit's half-written bytes is
+// repaired (`repairs`, for each file, its bytes once repaired).
 std::vector<FileSide> SidesOf(const FileSet& set, const std::vector<JournalEntry>& entries,
-                              const std::vector<std::optional<std::string>>& now, const std::wstring& tempFolder) {
+                              const std::vector<std::optional<std::string>>& now, const std::vector<FileStamp>& stamps,
+                              const std::wstring& tempFolder, std::vector<std::string>* repairs) {
     std::vector<FileSide> sides;
+    repairs->assign(entries.size(), std::string());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::optional<std::vector<KeyOnSides>> keys = std::vector<KeyOnSides>();
-        if (WrittenSince(entries[i], now[i])) keys = SavedKeys(set, entries[i], *now[i], tempFolder);
-        sides.push_back(keys ? SideOf(entries[i], now[i], *keys) : FileSide::Unknown);
+        if (WrittenSince(entries[i], now[i], stamps[i])) {
+            // Torn only where the commit wrote it in place: the same file.
+            if (IsOneOfItsFiles(entries[i], stamps[i])) {
+                Repair repair = RepairOf(entries[i], *now[i], tempFolder);
+                // Half written and not to be told for certain: its keys
+                // would tell a side while it holds bytes of neither.
+                if (repair.torn && !repair.bytes) {
+                    sides.push_back(FileSide::Unknown);
+                    continue;
+                }
+                if (repair.bytes) {
+                    (*repairs)[i] = std::move(*repair.bytes);
+                    sides.push_back(FileSide::TornWritten);
+                    continue;
+                }
+            }
+            keys = SavedKeys(set, entries[i], *now[i], tempFolder);
+        }
+        sides.push_back(keys ? SideOf(entries[i], now[i], *keys, stamps[i]) : FileSide::Unknown);
     }
     return sides;
 }
 
 // Each file moved as the plan says; true when every move was made.
-bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const RecoveryPlan& plan) {
+bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const RecoveryPlan& plan,
+              const std::vector<std::string>& repairs) {
     bool done = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (plan.moves[i] == FileMove::Repair) done = held.Repair(entries[i], repairs[i]) && done;
         if (plan.moves[i] == FileMove::PutBack) done = held.PutBack(entries[i]) && done;
         if (plan.moves[i] == FileMove::RollForward) done = held.RollForward(entries[i]) && done;
     }
@@ -224,10 +343,15 @@ bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const R
 bool Recover(HeldFiles& held, const FileSet& set, const std::vector<JournalEntry>& entries,
              const std::wstring& tempFolder) {
     std::vector<std::optional<std::string>> now;
-    for (const JournalEntry& entry : entries) now.push_back(held.Now(entry.file));
-    if (SaveWasWhole(entries, now)) return true;
-    const RecoveryPlan plan = PlanRecovery(SidesOf(set, entries, now, tempFolder));
-    return !plan.keepJournal && CarryOut(held, entries, plan);
+    std::vector<FileStamp> stamps;
+    for (const JournalEntry& entry : entries) {
+        now.push_back(held.Now(entry.file));
+        stamps.push_back(held.StampNow(entry.file));
+    }
+    if (SaveWasWhole(entries, now, stamps)) return true;
+    std::vector<std::string> repairs;
+    const RecoveryPlan plan = PlanRecovery(SidesOf(set, entries, now, stamps, tempFolder, &repairs));
+    return !plan.keepJournal && CarryOut(held, entries, plan, repairs);
 }
 
 // The set's files' sizes now, for the bounds on their journals.
@@ -249,8 +373,11 @@ std::vector<std::uint64_t> SizesNow(const FileSet& set) {
 // run's owner is left as it is.
 // `other`: the other folder, whose own files' owner counts where no file can be made in this one.
 // `tempFolder`: where the reader's private copies go.
+// `filesFolder`: the final path of the set's folder, which a journal must name to be applied.
+// Journals whose files' side could not be told are added to `left`.
 void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, const std::vector<std::uint64_t>& sizes,
-               HeldFiles& held, Deadline& budget, const std::wstring& tempFolder) {
+               const std::wstring& filesFolder, HeldFiles& held, Deadline& budget, const std::wstring& tempFolder,
+               std::vector<LeftJournal>* left) {
     for (const auto& [name, pending] : JournalsOfEndedRuns(folder)) {
         if (budget.Passed()) return;
         FoundFile journal(folder, name);
@@ -264,37 +391,59 @@ void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, cons
             journal.Remove();
             continue;
         }
-        const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes, set.files);
+        std::wstring journalFolder;
+        const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes, set.files, &journalFolder);
         bytes = std::string();
         if (!entries) {
             journal.Remove();
             continue;
         }
+        // A journal of the same files' names in another folder is another
+        // install's: never applied here, and left for it.
+        if (!SameName(journalFolder, filesFolder)) continue;
         // The waits for the turn and the files are bounded by themselves.
         const DWORD waitStart = GetTickCount();
         const bool ready = held.Ready();
         budget.Extend(GetTickCount() - waitStart);
         // Under the turn, a journal still there is one no other commit has recovered meanwhile.
-        if (ready && journal.StillNamed() && Recover(held, set, *entries, tempFolder)) journal.Remove();
+        if (!ready || !journal.StillNamed()) continue;
+        if (Recover(held, set, *entries, tempFolder)) {
+            journal.Remove();
+        } else {
+            left->push_back({folder.path(), name, journal.Stamp()});
+        }
     }
 }
 
 }  // namespace
 
-void RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder) {
+std::vector<LeftJournal> RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder) {
     Deadline budget(kFindingBudgetMs);
     const std::vector<std::uint64_t> sizes = SizesNow(set);
+    const std::wstring filesFolder = FinalPathOfFolder(Widen(set.folder));
     FoundFolder folders[] = {FoundFolder(Widen(set.folder)), FoundFolder(tempFolder)};
+    std::vector<LeftJournal> left;
     {
         HeldFiles held(set);
-        RecoverIn(folders[0], folders[1], set, sizes, held, budget, tempFolder);
-        RecoverIn(folders[1], folders[0], set, sizes, held, budget, tempFolder);
+        RecoverIn(folders[0], folders[1], set, sizes, filesFolder, held, budget, tempFolder, &left);
+        RecoverIn(folders[1], folders[0], set, sizes, filesFolder, held, budget, tempFolder, &left);
     }
     // After the journals: the copies of ended runs are no longer the only
-    // record of what their files held.
-    for (const std::string& file : set.files) {
-        for (FoundFolder& folder : folders) RemoveLeftovers(folder, file.c_str(), budget);
-    }
+    // record of what their files held. Beside the files; in the temporary
+    // folder, in the run folders ended runs left.
+    for (const std::string& file : set.files) RemoveLeftovers(folders[0], file.c_str(), budget);
+    RemoveEndedRunFolders(tempFolder, folders[1].OwnOwner(), budget);
+    return left;
+}
+
+bool Supersede(const LeftJournal& journal, DWORD* error) {
+    FoundFolder folder(journal.folder);
+    FoundFile found(folder, journal.name);
+    // Gone already, or no longer the file that was judged: not this one's to remove.
+    if (!found.plain() || !found.Stamp().SameFile(journal.stamp)) return true;
+    if (found.Remove()) return true;
+    *error = GetLastError();
+    return false;
 }
 
 }  // namespace sorelune

@@ -2,11 +2,23 @@
 // power cut) in the middle, and the removal of what they left.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
 #include "file_commit/commit.h"
+#include "file_commit/journal_format.h"
 
 namespace sorelune {
+
+// A journal that a recovery read whole and left where it was found: its
+// folder (with the closing backslash), its name there, and which file it is.
+struct LeftJournal {
+    std::wstring folder;
+    std::wstring name;
+    FileStamp stamp;
+};
 
 // Recovers every save that a run of the tool left cut off: each journal in
 // the set's folder and `tempFolder` whose process is no longer a running
@@ -22,10 +34,21 @@ namespace sorelune {
 // Only a plain file of its folder whose owner is the one this process's
 // own files get there is read, applied or removed; anything else found
 // under a journal's name is left as it is. Then the staged copies of ended
-// runs go (see RemoveLeftovers). Bounded: about a second on what it finds,
+// runs go (see RemoveLeftovers), and their run folders in `tempFolder`
+// (RemoveEndedRunFolders). Bounded: about a second on what it finds,
 // whatever is left for the next recovery; the files held and read once,
 // waited for once; the save's turn taken (again, in a commit that has it)
 // only where a whole journal is to be applied.
-void RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder);
+// The journals it found whole and of the set's own folder, and left because
+// which side their files stand on could not be told (see LeftJournal).
+std::vector<LeftJournal> RecoverAndTidy(const FileSet& set, const std::wstring& tempFolder);
+
+// Removes a journal that RecoverAndTidy left, where its name still leads to
+// that very file; true also where it is gone. A commit calls it once its own
+// journal, which takes the files as they are now for its bytes before, is
+// on the disk, and before any original changes: the earlier journal then
+// says nothing true of the files, and applied later it would undo this
+// commit. False, with the reason, where it stays.
+bool Supersede(const LeftJournal& journal, DWORD* error);
 
 }  // namespace sorelune

@@ -24,33 +24,51 @@ bool IsCutOffState(const std::string& before, const std::string& after, const st
     return file == after || file == before || IsSplice(after, before, file) || IsSplice(before, after, file);
 }
 
-Recovery RecoveryOf(const JournalEntry& entry, const std::optional<std::string>& now) {
-    if (!now) return Recovery::Leave;  // removed since: nothing of the save's to undo
-    if (!entry.existed) return *now == entry.after ? Recovery::PutBack : Recovery::Leave;
-    if (*now == entry.before) return Recovery::Leave;
-    return IsCutOffState(entry.before, entry.after, *now) ? Recovery::PutBack : Recovery::Leave;
+bool IsOneOfItsFiles(const JournalEntry& entry, const FileStamp& stamp) {
+    return (entry.existed && stamp.SameFile(entry.was)) || stamp.SameFile(entry.put);
 }
 
-bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<std::optional<std::string>>& now) {
+bool IsOld(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp) {
+    if (!entry.existed) return !now;
+    return now && *now == entry.before && stamp == entry.was;
+}
+
+bool IsNew(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp) {
+    return now && *now == entry.after && stamp == entry.put;
+}
+
+bool IsCutOff(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp) {
+    return now && entry.existed && *now != entry.before && *now != entry.after && IsOneOfItsFiles(entry, stamp) &&
+           IsCutOffState(entry.before, entry.after, *now);
+}
+
+Recovery RecoveryOf(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp) {
+    if (!now) return Recovery::Leave;  // removed since: nothing of the save's to undo
+    return IsNew(entry, now, stamp) || IsCutOff(entry, now, stamp) ? Recovery::PutBack : Recovery::Leave;
+}
+
+bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<std::optional<std::string>>& now,
+                  const std::vector<FileStamp>& stamps) {
     if (entries.size() != now.size()) return false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!now[i] || *now[i] != entries[i].after) return false;
+        if (!IsNew(entries[i], now[i], i < stamps.size() ? stamps[i] : FileStamp())) return false;
     }
     return true;
 }
 
-bool WrittenSince(const JournalEntry& entry, const std::optional<std::string>& now) {
+bool WrittenSince(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp) {
     if (!now || entry.before == entry.after) return false;
-    if (entry.existed && *now == entry.before) return false;
-    return RecoveryOf(entry, now) == Recovery::Leave;
+    if (IsOld(entry, now, stamp)) return false;
+    return RecoveryOf(entry, now, stamp) == Recovery::Leave;
 }
 
-FileSide SideOf(const JournalEntry& entry, const std::optional<std::string>& now, const std::vector<KeyOnSides>& keys) {
+FileSide SideOf(const JournalEntry& entry, const std::optional<std::string>& now, const std::vector<KeyOnSides>& keys,
+                const FileStamp& stamp) {
     if (entry.existed && entry.before == entry.after) return FileSide::Either;
     if (!now) return entry.existed ? FileSide::Unknown : FileSide::Old;  // removed since, or never made
-    if (*now == entry.after) return FileSide::New;
-    if (entry.existed && *now == entry.before) return FileSide::Old;
-    if (!WrittenSince(entry, now)) return FileSide::CutOff;
+    if (IsNew(entry, now, stamp)) return FileSide::New;
+    if (IsOld(entry, now, stamp)) return FileSide::Old;
+    if (!WrittenSince(entry, now, stamp)) return FileSide::CutOff;
     if (keys.empty()) return FileSide::Either;
     const auto all = [&](std::string KeyOnSides::*side) {
         return std::all_of(keys.begin(), keys.end(), [&](const KeyOnSides& key) { return key.now == key.*side; });
@@ -64,15 +82,17 @@ RecoveryPlan PlanRecovery(const std::vector<FileSide>& sides) {
     const auto any = [&](FileSide side) { return std::find(sides.begin(), sides.end(), side) != sides.end(); };
     RecoveryPlan plan;
     plan.moves.assign(sides.size(), FileMove::Leave);
-    if (any(FileSide::Unknown) || (any(FileSide::WrittenNew) && any(FileSide::WrittenOld))) {
+    const bool backward = any(FileSide::WrittenOld) || any(FileSide::TornWritten);
+    if (any(FileSide::Unknown) || (any(FileSide::WrittenNew) && backward)) {
         plan.keepJournal = true;
         return plan;
     }
     const bool forward = any(FileSide::WrittenNew);
-    const bool whole = !any(FileSide::WrittenOld) && !any(FileSide::Old) && !any(FileSide::CutOff);
+    const bool whole = !backward && !any(FileSide::Old) && !any(FileSide::CutOff);
     if (whole && !forward) return plan;  // only the journal's removal was cut off
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const FileSide side = sides[i];
+        if (side == FileSide::TornWritten) plan.moves[i] = FileMove::Repair;
         if (forward && (side == FileSide::Old || side == FileSide::CutOff)) plan.moves[i] = FileMove::RollForward;
         if (!forward && (side == FileSide::New || side == FileSide::CutOff)) plan.moves[i] = FileMove::PutBack;
     }

@@ -17,6 +17,18 @@ namespace sorelune {
 // counts too.
 bool IsCutOffState(const std::string& before, const std::string& after, const std::string& file);
 
+// A file as the journal's own history knows it, by its stamp now (see
+// FileStamp): the original the commit staged from, holding the bytes before
+// with the time it had then; the file the commit put, holding the bytes
+// after with the commit's mark; or, in between, the commit's own cut-off
+// bytes in one of those two files. The same bytes in another file, or with
+// another time, were written since: by another program, or by a later save.
+bool IsOld(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp);
+bool IsNew(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp);
+bool IsCutOff(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp);
+// One of those two files, whatever it holds.
+bool IsOneOfItsFiles(const JournalEntry& entry, const FileStamp& stamp);
+
 enum class Recovery {
     Leave,    // already as before, or changed by another program since: not touched
     PutBack,  // back to the bytes before (removed, where the save made it)
@@ -24,11 +36,12 @@ enum class Recovery {
 
 // What a recovery does with one file, given what it holds now (nothing: no
 // file there).
-Recovery RecoveryOf(const JournalEntry& entry, const std::optional<std::string>& now);
+Recovery RecoveryOf(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp = {});
 
 // True when every file holds what the save was to make of it: it was cut off
 // only before its journal was removed, and is kept.
-bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<std::optional<std::string>>& now);
+bool SaveWasWhole(const std::vector<JournalEntry>& entries, const std::vector<std::optional<std::string>>& now,
+                  const std::vector<FileStamp>& stamps = {});
 
 // The two files are to agree: both as before the commit, or both as after
 // it. Where another program wrote a file since the cut-off, that file can
@@ -43,6 +56,10 @@ enum class FileSide {
     Either,      // the commit changed nothing in it that tells the sides apart
     WrittenOld,  // written by another program since, the commit's keys as they were before it
     WrittenNew,  // written by another program since, the commit's keys as it wrote them
+    // Left half written by the commit, then written by another program from
+    // those bytes: put back to the bytes before with that program's keys
+    // written again, it stands on the old side.
+    TornWritten,
     Unknown,     // written or removed since, and which side it stands on cannot be told
 };
 
@@ -57,16 +74,18 @@ struct KeyOnSides {
 // True when the file holds none of the states that the commit itself
 // leaves, and the commit changed it: another program wrote it since, and
 // only its keys can tell its side.
-bool WrittenSince(const JournalEntry& entry, const std::optional<std::string>& now);
+bool WrittenSince(const JournalEntry& entry, const std::optional<std::string>& now, const FileStamp& stamp = {});
 
 // The side a file stands on; `keys` (the keys whose values differ between
 // the journal's before and after) count only where WrittenSince.
-FileSide SideOf(const JournalEntry& entry, const std::optional<std::string>& now, const std::vector<KeyOnSides>& keys);
+FileSide SideOf(const JournalEntry& entry, const std::optional<std::string>& now, const std::vector<KeyOnSides>& keys,
+                const FileStamp& stamp = {});
 
 enum class FileMove {
     Leave,
     PutBack,      // to the bytes before (removed, where the commit made it)
     RollForward,  // to the bytes after (made, where the commit was to make it)
+    Repair,       // a TornWritten file: to the bytes before with the other program's keys written again
 };
 
 struct RecoveryPlan {
@@ -78,9 +97,11 @@ struct RecoveryPlan {
 
 // What recovery does with each file, given the side each stands on: a
 // file written on the new side takes the others forward, one written on
-// the old side takes them back; with no other program's write, every file
-// new or Either was a whole commit and nothing moves, else they go back.
-// Never one file put back or forward alone while the other keeps its side.
+// the old side (or torn, then written) takes them back; with no other
+// program's write, every file new or Either was a whole commit and nothing
+// moves, else they go back. Never one file put back or forward alone while
+// the other keeps its side, and a torn file is repaired only where the
+// others go back: never left half written while the journal goes.
 RecoveryPlan PlanRecovery(const std::vector<FileSide>& sides);
 
 }  // namespace sorelune

@@ -12,6 +12,7 @@
 #include "file_commit/file_facts.h"
 #include "file_commit/leftovers.h"
 #include "file_commit/profile_value.h"
+#include "file_commit/run_folder.h"
 
 namespace sorelune {
 
@@ -54,9 +55,11 @@ StagedFile::StagedFile(const FileSet& set, const std::string& file, bool virtual
       originalAnsi_(set.PathOf(file)),
       original_(Widen(originalAnsi_)),
       beside_(Widen(set.PathOf(StagedNameOf(file.c_str())))),
-      temp_(tempFolder.empty() ? std::wstring() : tempFolder + Widen(StagedNameOf(file.c_str()))),
-      pristinePath_(tempFolder.empty() ? std::wstring()
-                                       : tempFolder + Widen(StagedNameOf(file.c_str(), kBeforeKind))) {
+      // Both in the run's own folder, where no other program makes a name;
+      // none where the run has no such folder.
+      run_(tempFolder.empty() ? nullptr : OwnRunFolder()),
+      temp_(run_ ? run_->path() + Widen(StagedNameOf(file.c_str())) : std::wstring()),
+      pristinePath_(run_ ? run_->path() + Widen(StagedNameOf(file.c_str(), kBeforeKind)) : std::wstring()) {
     facts_.virtualized = virtualized;
 }
 
@@ -89,6 +92,7 @@ void StagedFile::Stage(const WritesFor& writes) {
     DWORD why = 0;
     before_.clear();
     if (facts_.originalExists && !ReadAllFrom(guard_.get(), &before_, &why)) return Fail(why);
+    if (facts_.originalExists) was_ = StampOfHandle(guard_.get());
     const bool copied = way_ == PlaceWay::None ? ChooseWayAndCopy(&why) : MakeCopy(staged_, &why);
     if (!copied) return Fail(why);
     // What each key holds now, read from the very bytes the copy is made of.
@@ -99,10 +103,13 @@ void StagedFile::Stage(const WritesFor& writes) {
     const FileWrites wanted = writes(file_, now);
     listed_ = wanted.listed;
     for (const ProfileWrite& write : wanted.writes) {
-        if (!WriteProfileValue(staged_, set_.section.c_str(), write.key.c_str(), write.value, &why)) return Fail(why);
+        if (!RunFolderHolds(&why) ||
+            !WriteProfileValue(staged_, set_.section.c_str(), write.key.c_str(), write.value, &why)) {
+            return Fail(why);
+        }
         written_.push_back({Widen(write.key), Widen(write.value)});
     }
-    if (!Check(&why)) return Fail(why);
+    if (!Check(&why) || !RunFolderHolds(&why)) return Fail(why);
     MoveTo(StagedState::Staged);
 }
 
@@ -117,18 +124,21 @@ void StagedFile::Reserve() {
                                   checked_.size() - before_.size(), &why) &&
                        Flush(guard_.get(), &why))) {
         DWORD ignored = 0;
-        const bool givenBack = CutAt(guard_.get(), before_.size(), &ignored) && Flush(guard_.get(), &ignored);
-        return Fail(why, givenBack ? StagedState::Failed : StagedState::Damaged);
+        return Fail(why, CutBack(&ignored) ? StagedState::Failed : StagedState::Damaged);
     }
     MoveTo(StagedState::Reserved);
+}
+
+bool StagedFile::CutBack(DWORD* error) {
+    // With the time it had, the original is again exactly as it was found.
+    return CutAt(guard_.get(), before_.size(), error) &&
+           (was_.lastWrite == 0 || SetLastWrite(guard_.get(), was_.lastWrite, error)) && Flush(guard_.get(), error);
 }
 
 void StagedFile::GiveBackRoom() {
     if (state_ != StagedState::Reserved) return;
     DWORD why = 0;
-    if (Extends() && !(CutAt(guard_.get(), before_.size(), &why) && Flush(guard_.get(), &why))) {
-        return Fail(why, StagedState::Damaged);
-    }
+    if (Extends() && !CutBack(&why)) return Fail(why, StagedState::Damaged);
     MoveTo(StagedState::Staged);
 }
 
@@ -136,7 +146,9 @@ void StagedFile::GiveUpAsChanged() {
     if (state_ == StagedState::Stale) MoveTo(StagedState::Overtaken);
 }
 
-JournalPart StagedFile::Entry() const { return {&file_, facts_.originalExists, way_, &before_, &checked_}; }
+JournalPart StagedFile::Entry() const {
+    return {&file_, facts_.originalExists, way_, &before_, &checked_, was_, put_};
+}
 
 void StagedFile::PutByRename(const std::function<void()>& renamed) {
     if (failed()) return;
@@ -179,7 +191,7 @@ void StagedFile::WriteOver(const AfterPiece& afterPiece) {
     assert(way_ == PlaceWay::InPlace);
     // Over the room Reserve took: no write here needs more of the disk.
     DWORD why = 0;
-    bool written = WriteWhole(guard_.get(), checked_, &why, afterPiece);
+    bool written = WriteWhole(guard_.get(), checked_, &why, afterPiece, mark_);
     std::string back;
     if (written && !ReadAllFrom(guard_.get(), &back, &why)) written = false;
     if (written && back != checked_) {
@@ -188,14 +200,15 @@ void StagedFile::WriteOver(const AfterPiece& afterPiece) {
     }
     if (written) return MoveTo(StagedState::Put);
     DWORD ignored = 0;
-    Fail(why, WriteWhole(guard_.get(), before_, &ignored) ? StagedState::Failed : StagedState::Damaged);
+    Fail(why, WriteWhole(guard_.get(), before_, &ignored, nullptr, was_.lastWrite) ? StagedState::Failed
+                                                                                    : StagedState::Damaged);
 }
 
 void StagedFile::PutBack() {
     if (state_ != StagedState::Put) return;
     DWORD why = 0;
     if (way_ == PlaceWay::InPlace) {
-        if (!WriteWhole(guard_.get(), before_, &why)) return Fail(why, StagedState::Damaged);
+        if (!WriteWhole(guard_.get(), before_, &why, nullptr, was_.lastWrite)) return Fail(why, StagedState::Damaged);
         return MoveTo(StagedState::PutBack);
     }
     guard_.reset();  // held since the rename; a file held open is neither removed nor renamed over
@@ -249,6 +262,12 @@ bool StagedFile::MakeCopy(const std::wstring& path, DWORD* error) {
     return WriteNewFile(path, before_, kept, error);
 }
 
+bool StagedFile::RunFolderHolds(DWORD* error) {
+    if (!run_ || (staged_ != temp_ && !pristine_.made()) || run_->StillOurs()) return true;
+    *error = ERROR_ACCESS_DENIED;  // the name leads elsewhere now: nothing read or written there counts
+    return false;
+}
+
 void StagedFile::RemoveCopy() {
     if (staged_.empty()) return;
     RemoveFile(staged_);
@@ -274,10 +293,15 @@ bool StagedFile::Check(DWORD* error) {
     {
         UniqueHandle file(CreateFileW(staged_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file || !FlushFileBuffers(file.get())) {
+        // A copy that is renamed in carries the commit's mark into place.
+        const bool renamed = way_ == PlaceWay::Rename;
+        if (!file) {
             *error = GetLastError();
             return false;
         }
+        if ((renamed && !SetLastWrite(file.get(), mark_, error)) || !Flush(file.get(), error)) return false;
+        put_ = renamed ? StampOfHandle(file.get()) : was_;
+        put_.lastWrite = mark_;
     }
     if (!ReadAll(staged_, &checked_, error)) return false;
     const std::string& before = before_;

@@ -27,6 +27,8 @@ namespace sorelune {
 // is not written is given back. Each move below says the states it takes
 // the file from and to (see StagedState); a file that has failed makes no
 // more moves.
+class RunFolder;
+
 class StagedFile {
 public:
     StagedFile(const FileSet& set, const std::string& file, bool virtualized, const std::wstring& tempFolder);
@@ -45,6 +47,10 @@ public:
 
     // What the journal keeps of it, by reference: valid while it stays as it is.
     JournalPart Entry() const;
+
+    // The last-write time the commit gives the file it puts in place (a
+    // FILETIME, the same for every file of one commit); set before Stage.
+    void MarkPutWith(std::uint64_t lastWrite) { mark_ = lastWrite; }
 
     // Opened: what the platform tells of the original, and the original held.
     void Open();
@@ -98,6 +104,13 @@ private:
     // A new file at `path` holding the original's bytes as read, with its attributes.
     bool MakeCopy(const std::wstring& path, DWORD* error);
     void RemoveCopy();
+    // Where the copy or the original's bytes as read are in the run folder:
+    // false, with a reason, once its name leads elsewhere. Asked before each
+    // write of the profile writer there and after the check's reads.
+    bool RunFolderHolds(DWORD* error);
+    // The room taken at its end given back, with the time it had: false,
+    // with the reason, where that fails.
+    bool CutBack(DWORD* error);
     // Whether Reserve takes room at its end.
     bool Extends() const { return way_ == PlaceWay::InPlace && checked_.size() > before_.size(); }
     // The bytes the copy is made from, where the platform's reader sees them:
@@ -113,6 +126,7 @@ private:
     std::string originalAnsi_;
     std::wstring original_;
     std::wstring beside_;
+    RunFolder* run_;  // where temp_ and pristinePath_ are; null where there is none
     std::wstring temp_;
     std::wstring pristinePath_;
     ReaderCopy pristine_;  // the original's bytes as read, for the reader
@@ -124,6 +138,9 @@ private:
     PlaceFacts facts_;
     PlaceWay way_ = PlaceWay::None;  // None until the first copy is made
     DWORD attributes_ = 0;
+    std::uint64_t mark_ = 0;
+    FileStamp was_;        // the original as the copy was made from it
+    FileStamp put_;        // the file the checked bytes go into, with mark_
     std::string before_;   // the original as the copy was made from it
     std::string checked_;  // the copy as checked
     DWORD error_ = 0;

@@ -16,6 +16,7 @@
 #include "file_commit/leftovers.h"
 #include "file_commit/profile_check.h"
 #include "file_commit/profile_value.h"
+#include "file_commit/run_folder.h"
 #include "file_commit/save_turn.h"
 
 namespace sorelune {
@@ -36,7 +37,7 @@ struct FileSource {
     bool listingTells = false;         // the listing and the lookup of a key read the same section
 };
 
-void OpenSource(const SettingsStore& store, const char* file, const std::wstring& temp, FileSource* source) {
+void OpenSource(const SettingsStore& store, const char* file, RunFolder* run, FileSource* source) {
     source->readerPath = store.PathOf(file);
     source->access = store.OpenForReading(file, &source->hold);
     if (source->access != FileAccess::Readable) return;
@@ -45,7 +46,7 @@ void OpenSource(const SettingsStore& store, const char* file, const std::wstring
     UniqueHandle whole = OpenShutToWriters(Widen(source->readerPath), GENERIC_READ, kWriterPatienceMs, &why);
     if (!whole || !ReadAllFrom(whole.get(), &bytes, &why)) return;  // read as it is, under the shared hold
     whole.reset();  // held only while its bytes are read
-    if (temp.empty() || !source->copy.Make(temp + Widen(StagedNameOf(file, "-load")), bytes)) return;
+    if (!run || !source->copy.Make(run->path() + Widen(StagedNameOf(file, "-load")), bytes) || !run->StillOurs()) return;
     // The reader takes an ANSI path; a temporary folder the code page cannot
     // name leaves the file itself to read.
     if (const std::optional<std::string> path = NarrowExactly(source->copy.path())) {
@@ -76,19 +77,33 @@ StoredSettings LoadStoredSettings(const SettingsStore& store) {
     if (turnFree) RecoverAndTidy(store.Files(), temp);
     FileSource sources[std::size(kIniFiles)];
     StoredSettings stored;
+    // The copies go in the run's own folder; none where it has none.
+    RunFolder* const run = temp.empty() ? nullptr : OwnRunFolder();
     for (std::size_t i = 0; i < std::size(kIniFiles); ++i) {
-        OpenSource(store, kIniFiles[i], temp, &sources[i]);
+        OpenSource(store, kIniFiles[i], run, &sources[i]);
         if (sources[i].access == FileAccess::Unreadable) stored.unreadFiles.push_back(kIniFiles[i]);
     }
-    for (SettingKey id : kLoadOrder) {
-        const SettingInfo& setting = SettingOf(id);
-        std::size_t file = 0;
-        while (std::strcmp(kIniFiles[file], setting.file) != 0) ++file;
-        const std::size_t index = static_cast<std::size_t>(&setting - kSettings);
-        const FileSource& source = sources[file];
-        std::optional<std::string> listed;
-        if (source.loaded && source.listingTells) listed = ValueFromListing(source.loaded->listed, setting.key);
-        stored.values[index] = listed ? *listed : SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
+    const auto readValues = [&] {
+        for (SettingKey id : kLoadOrder) {
+            const SettingInfo& setting = SettingOf(id);
+            std::size_t file = 0;
+            while (std::strcmp(kIniFiles[file], setting.file) != 0) ++file;
+            const std::size_t index = static_cast<std::size_t>(&setting - kSettings);
+            const FileSource& source = sources[file];
+            std::optional<std::string> listed;
+            if (source.loaded && source.listingTells) listed = ValueFromListing(source.loaded->listed, setting.key);
+            stored.values[index] = listed ? *listed : SettingsStore::ReadSettingAt(sources[file].readerPath, setting.key);
+        }
+    };
+    readValues();
+    if (run && !run->StillOurs()) {
+        // The copies' names led elsewhere meanwhile: what they showed may be
+        // another program's, so the files themselves are read.
+        for (std::size_t i = 0; i < std::size(kIniFiles); ++i) {
+            sources[i].readerPath = store.PathOf(kIniFiles[i]);
+            sources[i].loaded.reset();
+        }
+        readValues();
     }
     for (std::size_t i = 0; i < std::size(kIniFiles); ++i) stored.files[i] = std::move(sources[i].loaded);
     return stored;

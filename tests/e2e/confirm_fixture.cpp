@@ -236,6 +236,15 @@ void ConfirmFixture::DismissNotStartedWarning() const {
     if (box) DismissMessageBox(box);
 }
 
+void ConfirmFixture::ConfirmSavedWithNoMainProgram() {
+    HWND box = Confirm();
+    ExpectSuccessBox(box);
+    DismissMessageBox(box);
+    DismissNotStartedWarning();
+    ExpectExitZero();
+    tool_.reset();
+}
+
 void ConfirmFixture::ExpectStillOpen() const {
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(tool_->window()) != FALSE; }, 3000));
     Sleep(300);  // time for a wrong restart or close to show

@@ -94,6 +94,9 @@ protected:
     // After the success box where InstallDir holds no main program: the
     // warning that it did not start, checked and dismissed.
     void DismissNotStartedWarning() const;
+    // Confirms, where InstallDir holds no main program: the success box,
+    // the warning that it did not start, and the exit that follows.
+    void ConfirmSavedWithNoMainProgram();
     // After a failure box: the window is back, enabled, and nothing else is up.
     void ExpectStillOpen() const;
     void ExpectExitZero() const;

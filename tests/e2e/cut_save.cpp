@@ -14,7 +14,15 @@
 // writer writes); once the file is in place, such a write is tried again
 // and must fail. Exits 0 or 1 (saved or not), 4 where the first write
 // could not be made, 5 where the second went through.
-// Usage: cut_save.exe journal|first|piece|both | fill FILE | stale
+// "room" ends it just before settings.ini is put, once the room at the end
+// of each file written in place is taken. "whole" lets the save finish
+// (exits 0 or 1); "keep COPY" too, and at the point where both files are
+// in place copies its journal to COPY and the path it had to COPY.from (6
+// where there was none to copy). After the mode, "second" saves the second
+// set of values (settings.ini's as the first, corvanta.ini's as the
+// fixtures hold them before the first), and "in FOLDER" saves into FOLDER
+// instead of InstallDir.
+// Usage: cut_save.exe (journal|first|piece|room|both | whole | keep COPY) [second] [in FOLDER] | fill FILE | stale
 #include <windows.h>
 
 #include <cstring>
@@ -63,14 +71,44 @@ std::string ReadWhole(const char* path) {
     return bytes;
 }
 
+// Copies this process's journal, beside the files in `folder` or in the
+// temporary folder, to `copy`, and the path it had to `copy`.from.
+bool KeepJournal(const std::string& folder, const std::string& copy) {
+    char temp[MAX_PATH];
+    if (!GetTempPathA(MAX_PATH, temp)) return false;
+    const std::string name = "sorelune-" + std::to_string(GetCurrentProcessId()) + ".journal";
+    for (const std::string& path : {folder + name, std::string(temp) + name}) {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        const std::string bytes = ReadWhole(path.c_str());
+        return !bytes.empty() && WriteEmptied(copy.c_str(), bytes) && WriteEmptied((copy + ".from").c_str(), path);
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sorelune;
     if (const int refused = e2e::RefuseUnlessMayTouch()) return refused;
+    if (argc < 2) return 2;
     const bool fill = argc == 3 && std::strcmp(argv[1], "fill") == 0;
-    const bool stale = argc == 2 && std::strcmp(argv[1], "stale") == 0;
-    if (argc != 2 && !fill) return 2;
+    const bool stale = std::strcmp(argv[1], "stale") == 0;
+    const bool whole = std::strcmp(argv[1], "whole") == 0;
+    const bool keep = std::strcmp(argv[1], "keep") == 0;
+    if (keep && argc < 3) return 2;
+    bool second = false;
+    std::string folder = kInstallDir;
+    for (int i = keep ? 3 : 2; !fill && i < argc; ++i) {
+        if (std::strcmp(argv[i], "second") == 0) {
+            second = true;
+        } else if (std::strcmp(argv[i], "in") == 0 && i + 1 < argc) {
+            folder = argv[++i];
+            if (folder.empty()) return 2;
+            if (folder.back() != '\\') folder += '\\';
+        } else {
+            return 2;
+        }
+    }
     const struct {
         const char* name;
         SavePoint point;
@@ -78,7 +116,10 @@ int main(int argc, char** argv) {
         {"journal", SavePoint::JournalWritten},  // on the disk, no original changed yet
         {"first", SavePoint::Put},               // the first file in place
         {"piece", SavePoint::PiecePut},          // in the middle of writing a file over in place
+        {"room", SavePoint::BeforePutting},      // the room taken, settings.ini about to be put
         {"both", SavePoint::BothPut},            // both in place, the journal not yet gone
+        {"whole", SavePoint::BothPut},
+        {"keep", SavePoint::BothPut},
         {"fill", SavePoint::JournalWritten},
         {"stale", SavePoint::JournalWritten},
     };
@@ -87,14 +128,18 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], p.name) == 0) cut = &p.point;
     }
     if (!cut) return 2;
-    const char* values[kSettingCount] = {"D:\\cut\\new path", "70", "9", "16", "0", "0", "0"};
+    // In the order of kSettings: CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag.
+    const char* const first[kSettingCount] = {"D:\\cut\\new path", "70", "9", "16", "0", "0", "0"};
+    const char* const others[kSettingCount] = {"D:\\cut\\new path", "70", "9", "8", "1", "1", "0"};
+    const char* const* values = second ? others : first;
     SettingEdits edits;
     for (std::size_t i = 0; i < kSettingCount; ++i) edits[i] = {"", true, std::string(values[i])};
     bool filled = false;
+    bool kept = false;
     const std::string settings = std::string(kInstallDir) + "settings.ini";
     std::string read;  // what the stale writer read, before the rename
     int staleCode = 0;
-    const SaveAnswer answer = SaveSettings(SettingsStore(kInstallDir), edits, {}, {}, [&](SavePoint point, const char* file) {
+    const SaveAnswer answer = SaveSettings(SettingsStore(folder), edits, {}, {}, [&](SavePoint point, const char* file) {
         if (stale) {
             const bool isSettings = file && std::strcmp(file, "settings.ini") == 0;
             if (point == SavePoint::JournalWritten && read.empty()) {
@@ -108,11 +153,16 @@ int main(int argc, char** argv) {
             }
             return;
         }
-        if (point != *cut) return;
+        if (point != *cut || whole) return;
+        if (keep) {
+            kept = KeepJournal(folder, argv[2]);
+            return;
+        }
         if (!fill) TerminateProcess(GetCurrentProcess(), 9);
         if (!filled) FillDisk(argv[2]);
         filled = true;
     });
     if (staleCode != 0) return staleCode;
+    if (keep && !kept) return 6;
     return answer.saved() ? 0 : 1;
 }

@@ -517,12 +517,17 @@ TEST_F(FaultTest, CopiesLeftByEndedRunsGoAndThoseOfAnOpenWindowStay) {
     const auto name = [](const char* file, DWORD pid, const char* kind) {
         return std::string(file) + ".sorelune-" + std::to_string(pid) + kind + ".tmp";
     };
+    // In the temporary folder, each run's copies live in a run folder of its own.
+    const std::string endedFolder = temp + ("sorelune-" + std::to_string(ended) + "-0");
+    const std::string openFolder = temp + ("sorelune-" + std::to_string(open.pid()) + "-9");
+    ASSERT_TRUE(CreateDirectoryA(endedFolder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(openFolder.c_str(), nullptr));
     const std::vector<std::string> left = {InstallPath(name("settings.ini", ended, "").c_str()),
                                            InstallPath(name("corvanta.ini", ended, "").c_str()),
-                                           temp + name("settings.ini", ended, "-before")};
+                                           endedFolder + "\\" + name("settings.ini", ended, "-before"), endedFolder};
     const std::vector<std::string> kept = {InstallPath(name("settings.ini", open.pid(), "").c_str()),
-                                           temp + name("corvanta.ini", open.pid(), "-before")};
-    for (const std::string& path : left) ASSERT_TRUE(WriteFileBytes(path, "[settings]\r\nCopyPath=cut"));
+                                           openFolder + "\\" + name("corvanta.ini", open.pid(), "-before")};
+    for (std::size_t i = 0; i + 1 < left.size(); ++i) ASSERT_TRUE(WriteFileBytes(left[i], "[settings]\r\nCopyPath=cut"));
     for (const std::string& path : kept) ASSERT_TRUE(WriteFileBytes(path, "[settings]\r\nCopyPath=mine"));
 
     HWND box = AppendToPathAndConfirm("x");
@@ -534,6 +539,8 @@ TEST_F(FaultTest, CopiesLeftByEndedRunsGoAndThoseOfAnOpenWindowStay) {
         EXPECT_EQ(ReadFileBytes(path), "[settings]\r\nCopyPath=mine") << path;
         DeleteFileA(path.c_str());
     }
+    RemoveDirectoryA(openFolder.c_str());
+    RemoveTree(endedFolder + "\\");
     EXPECT_EQ(StrayFiles(kFillerPrefix), std::vector<std::string>());
     EXPECT_EQ(ValueIn("settings.ini", "CopyPath"), std::string(kOldPath) + "x");
 }

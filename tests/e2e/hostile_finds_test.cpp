@@ -8,14 +8,22 @@
 // with_rig.sh, which makes the links, owners and sparse files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/code_page.h"
+#include "file_commit/run_folder.h"
 #include "tests/e2e/confirm_fixture.h"
 #include "tests/e2e/rig.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
+#include "ui/confirm.h"
+#include "ui/control_ids.h"
 
 namespace sorelune::e2e {
 namespace {
@@ -42,6 +50,27 @@ std::string TempPath() {
 }
 
 std::string JournalName(unsigned pid) { return "sorelune-" + std::to_string(pid) + ".journal"; }
+
+// The owner this process's token gives what it makes, and a well-known SID, as bytes.
+std::string TokenOwnerSid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::string();
+    const UniqueHandle token(raw);
+    std::vector<char> buffer(256);
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenOwner, buffer.data(), static_cast<DWORD>(buffer.size()), &size)) {
+        return std::string();
+    }
+    TOKEN_OWNER owner;
+    std::copy(buffer.data(), buffer.data() + sizeof(owner), reinterpret_cast<char*>(&owner));
+    return std::string(static_cast<const char*>(owner.Owner), GetLengthSid(owner.Owner));
+}
+
+std::string SidOf(WELL_KNOWN_SID_TYPE type) {
+    char sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(sid);
+    return CreateWellKnownSid(type, nullptr, sid, &size) ? std::string(sid, size) : std::string();
+}
 
 // A file outside the prefix, read-only, that no find may change or remove.
 std::string OutsidePath() { return EnvironmentValue("RIG_DIR") + "\\outside.ini"; }
@@ -120,6 +149,21 @@ std::vector<HostileFind> HostileFinds() {
                  p->folders.push_back(folder);
              }
          }},
+        {"run folders: one an ended run left, one that links to a folder outside, one of another owner",
+         [temp](Planted* p) {
+             const std::string left = temp + "sorelune-" + std::to_string(kPlantedPid + 14) + "-0";
+             const std::string outside = EnvironmentValue("RIG_DIR") + "\\outside-folder";
+             const std::string other = temp + "sorelune-" + std::to_string(kPlantedPid + 16) + "-0";
+             for (const std::string& folder : {left, outside, other}) {
+                 ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+                 ASSERT_TRUE(WriteFileBytes(folder + "\\inside.txt", "kept"));
+             }
+             p->gone.push_back(left);
+             p->folders.push_back(outside);
+             p->folders.push_back(other);
+             Link(p, temp + "sorelune-" + std::to_string(kPlantedPid + 15) + "-0", outside);
+             Rig("chown|1234|" + other);
+         }},
         {"a journal name that is a second name of settings.ini",
          [](Planted* p) {
              const std::string path = InstallPath(JournalName(kPlantedPid + 13).c_str());
@@ -172,14 +216,7 @@ protected:
         ExpectShown(kValues);
         Save();
     }
-    void Save() {
-        HWND box = Confirm();
-        ExpectSuccessBox(box);
-        DismissMessageBox(box);
-        DismissNotStartedWarning();  // no main program is installed here
-        ExpectExitZero();
-        tool_.reset();
-    }
+    void Save() { ConfirmSavedWithNoMainProgram(); }
 
     static void ExpectFilesKept() {
         for (std::size_t i = 0; i < 7; ++i) {
@@ -276,6 +313,187 @@ TEST_F(HostileFindTest, AJournalOfAnotherOwnerIsNeitherAppliedNorRemoved) {
     EXPECT_EQ(ReadInstallFile("settings.ini"), kSettingsIni);
     EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
     EXPECT_FALSE(FileExists(journal));
+}
+
+// The install folder taking no new file, so that both files are written
+// over in place with their copies in the temporary folder; undone on every path.
+class LockedFolder {
+public:
+    explicit LockedFolder(std::string path) : path_(std::move(path)) { Rig("lock|" + path_); }
+    ~LockedFolder() { Rig("unlock|" + path_); }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+private:
+    std::string path_;
+};
+
+// What another Unix user (a program of lower rights) can do in a temporary
+// folder writable as a user's own: swap the tool's copies and its run
+// folder for links while a save goes on, or plant links under the tool's
+// names for every process id. A save in place neither writes through any
+// of them nor is stopped by a name planted: it saves whole or is refused
+// with both files as they were, and the target of the links stays as it is.
+TEST_F(HostileFindTest, NothingAnotherUserPutsInTheTemporaryFolderSteersASaveInPlace) {
+    const std::string temp = TempPath();
+    const std::string target = EnvironmentValue("RIG_DIR") + "\\target.ini";
+    const struct {
+        const char* name;
+        bool swapper;
+        bool planted;  // the save must then succeed
+    } kCases[] = {
+        {"a swapper during the save", true, false},
+        {"links under the tool's names for every process id", false, true},
+    };
+    Rig("opentemp|" + temp);
+    for (const auto& find : kCases) {
+        SCOPED_TRACE(find.name);
+        WriteFixture();
+        ASSERT_TRUE(WriteFileBytes(target, kOutside));
+        if (find.planted) Rig("plant|" + temp + "|" + target);
+        bool saved = false;
+        {
+            const LockedFolder locked(InstallPath());
+            ASSERT_NE(Start(), nullptr);
+            ExpectShown(kValues);
+            if (find.swapper) Rig("swap|60|" + temp + "|" + target);
+            SendMessageW(Control(IDC_EDIT_RESERVE_SPACE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"77"));
+            HWND box = Confirm();
+            saved = ReadMessageBox(box).caption == InCodePage(kSavedCaption);
+            DismissMessageBox(box);
+            if (saved) {
+                DismissNotStartedWarning();
+            } else {
+                ExpectStillOpen();
+                PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+            }
+            ExpectExitZero();
+            tool_.reset();
+            if (find.swapper) Rig("unswap");
+        }
+        if (find.planted) Rig("unplant");
+        EXPECT_EQ(ReadFileBytes(target), kOutside) << "written through a link";
+        EXPECT_EQ(Rig("islink|" + target), "no");
+        if (find.planted) {
+            EXPECT_TRUE(saved) << "a planted name refused the save";
+        }
+        if (saved) {
+            EXPECT_EQ(ValueIn("settings.ini", "ReserveSpace"), "77");
+            for (std::size_t i = 0; i < 7; ++i) {
+                if (i == 1) continue;  // the one changed
+                EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), kValues[i]) << kShownKeys[i].key;
+            }
+            for (const auto& [file, line] : kOtherLines) EXPECT_TRUE(HasLine(file, line)) << file << " lost " << line;
+        } else {
+            EXPECT_EQ(ReadInstallFile("settings.ini"), kSettingsIni);
+            EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
+        }
+    }
+}
+
+// Where the install folder takes no new file, the journal goes in the
+// temporary folder: made in the run folder and moved out under its name,
+// which replaces a link found there (never what it leads to) and passes
+// over a directory to the next of its names. Either way the save goes on.
+TEST_F(HostileFindTest, TheJournalInTheTemporaryFolderReplacesALinkAndPassesOverADirectory) {
+    const std::string writable = EnvironmentValue("RIG_DIR") + "\\writable.ini";
+    for (const bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a directory under the journal's name" : "a link under the journal's name");
+        WriteFixture();
+        ASSERT_TRUE(WriteFileBytes(writable, kOutside));
+        const LockedFolder locked(InstallPath());
+        ASSERT_NE(Start(), nullptr);
+        ExpectShown(kValues);
+        const std::string pid = std::to_string(tool_->pid());
+        const std::string journal = TempPath() + "sorelune-" + pid + ".journal";
+        if (directory) {
+            ASSERT_TRUE(CreateDirectoryA(journal.c_str(), nullptr));
+            ASSERT_TRUE(WriteFileBytes(journal + "\\inside.txt", "kept"));
+        } else {
+            Rig("link|" + journal + "|" + writable);
+        }
+        Save();
+        ExpectFilesKept();
+        EXPECT_EQ(ReadFileBytes(writable), kOutside);
+        if (directory) {
+            EXPECT_EQ(ReadFileBytes(journal + "\\inside.txt"), "kept");
+            RemoveTree(journal + "\\");
+        } else {
+            EXPECT_EQ(Rig("islink|" + journal), "no") << "the link was not replaced";
+            Rig("remove|" + journal);
+        }
+        EXPECT_EQ(FilesMatching(TempPath() + "sorelune-" + pid + "*.journal"), std::vector<std::string>());
+    }
+    DeleteFileA(writable.c_str());
+}
+
+// The run folder itself, made in a folder of the test's own: past names
+// that something else took, shut to all but the run's owner and SYSTEM,
+// held against a rename and a removal, no longer taken for its own once
+// swapped past the hold (as a program of another Unix user can under
+// Wine), and gone with its files when it goes.
+TEST(RunFolderTest, IsMadeNewShutToOthersHeldAndGoesWithItsFiles) {
+    ASSERT_FALSE(EnvironmentValue("RIG_DIR").empty()) << "run through with_rig.sh";
+    const TempFolder parent;
+    const std::string stem = parent.path() + "sorelune-" + std::to_string(GetCurrentProcessId()) + "-";
+    const std::string target = EnvironmentValue("RIG_DIR") + "\\taken.ini";
+    Planted planted;  // gone before the folder
+    planted.files.push_back(target);
+    ASSERT_TRUE(WriteFileBytes(target, kOutside));
+    Link(&planted, stem + "0", target);
+    ASSERT_TRUE(CreateDirectoryA((stem + "1").c_str(), nullptr));
+    std::unique_ptr<RunFolder> run = RunFolder::MakeIn(Widen(parent.path()));
+    ASSERT_TRUE(run);
+    const std::string path = stem + "2";
+    EXPECT_EQ(run->path(), Widen(path + "\\"));
+
+    // Made with a protected DACL of exactly the run's owner and SYSTEM,
+    // handed down; Wine keeps only what its Unix mode can show of it, which
+    // lets no other user in.
+    RunFolderAccess access;
+    ASSERT_NE(access.descriptor(), nullptr);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorControl(access.descriptor(), &control, &revision));
+    ASSERT_TRUE(GetSecurityDescriptorDacl(access.descriptor(), &present, &dacl, &defaulted) && present && dacl);
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "the DACL takes what the temporary folder hands down";
+    std::vector<std::string> sids;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &ace));
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(allowed->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        EXPECT_EQ(allowed->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
+        const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        sids.emplace_back(static_cast<const char*>(sid), GetLengthSid(sid));
+    }
+    std::vector<std::string> expected = {TokenOwnerSid(), SidOf(WinLocalSystemSid)};
+    std::sort(sids.begin(), sids.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sids, expected) << "the DACL grants others than the run's owner and SYSTEM";
+    EXPECT_EQ(Rig("reach|" + path), "no") << "another user gets into the run folder";
+
+    EXPECT_FALSE(MoveFileA(path.c_str(), (path + "-moved").c_str()));
+    EXPECT_FALSE(RemoveDirectoryA(path.c_str()));
+    EXPECT_TRUE(run->StillOurs());
+    ASSERT_TRUE(WriteFileBytes(path + "\\copy.tmp", "copy"));
+
+    Rig("move|" + path + "|" + path + "-away");
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    EXPECT_FALSE(run->StillOurs());
+    ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
+    Rig("move|" + path + "-away|" + path);
+    EXPECT_TRUE(run->StillOurs());
+
+    run.reset();
+    EXPECT_FALSE(FileExists(path + "\\copy.tmp"));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Rig("islink|" + stem + "0"), "yes");
+    EXPECT_NE(GetFileAttributesA((stem + "1").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(target), kOutside);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Wine cannot do itself is done for it by a shell loop that takes one request
 # at a time from the folder RIG_DIR (exported as a Windows path) and answers
 # it there, "ok OUTPUT" or "fail WHY". The wrapper defines rig_answer
-# REQUEST, which prints the answer.
+# REQUEST, which prints the answer, and may define rig_undo, which undoes
+# what the answers changed outside the folder.
 # Usage: rig_begin FOLDER; ...; rig_end (on every way out).
 
 rig_pid=
@@ -37,6 +38,8 @@ rig_end() {
     wait "$rig_pid" 2>/dev/null || true
   fi
   rig_pid=
+  # What the wrapper's requests changed outside the folder, undone.
+  if [ -n "$rig_dir" ] && declare -F rig_undo >/dev/null; then rig_undo; fi
   [ -n "$rig_dir" ] && rm -rf "$rig_dir"
   return 0
 }

@@ -77,7 +77,20 @@ std::vector<std::string> FilesMatching(const std::string& pattern) {
 std::vector<std::string> StagedInTemp(DWORD pid) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    return FilesMatching(std::string(temp) + "*.sorelune-" + std::to_string(pid) + "*");
+    const std::string own = "*.sorelune-" + std::to_string(pid) + "*";
+    std::vector<std::string> names = FilesMatching(std::string(temp) + own);
+    // And in the process's run folders there, where its copies live.
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((std::string(temp) + "sorelune-" + std::to_string(pid) + "-*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        for (const std::string& name : FilesMatching(std::string(temp) + entry.cFileName + "\\" + own)) {
+            names.push_back(std::string(entry.cFileName) + "\\" + name);
+        }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return names;
 }
 
 std::vector<std::string> WriteJunkJournals(const std::string& folder, unsigned count, unsigned firstPid) {

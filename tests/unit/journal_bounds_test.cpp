@@ -39,8 +39,9 @@ std::string TwoFileJournal() {
                           {"corvanta.ini", true, PlaceWay::Rename, kCorvanta, kCorvanta}});
 }
 
-// Where the first entry's "before" declares its length: magic, count, the name's length and name, two flags.
-constexpr std::size_t kFirstBeforeLength = 8 + 4 + 8 + 12 + 2;
+// Where the first entry's "before" declares its length: magic, count, the (empty) folder's length, the
+// name's length and name, two flags, two stamps.
+constexpr std::size_t kFirstBeforeLength = 8 + 4 + 8 + 8 + 12 + 2 + 2 * 20;
 
 TEST(JournalBounds, DeclaredLengthsMustFitTheFileAndTheIniFilesAsTheyStand) {
     const std::string whole = TwoFileJournal();
@@ -64,9 +65,10 @@ TEST(JournalBounds, DeclaredLengthsMustFitTheFileAndTheIniFilesAsTheyStand) {
         {"cut in an entry", whole.substr(0, whole.size() / 2), now, false},
         {"too short for a head and a trailer", whole.substr(0, 20), now, false},
         {"a byte more", whole + "x", now, false},
-        {"another format", "SRLJRNL2" + whole.substr(8), now, false},
+        {"another format, the one before", "SRLJRNL1" + whole.substr(8), now, false},
         {"more entries than files", with(8, 3, 4), now, false},
-        {"a name's length past the file", with(12, 1u << 30, 8), now, false},
+        {"the folder's length past the file", with(12, 1u << 30, 8), now, false},
+        {"a name's length past the file", with(20, 1u << 30, 8), now, false},
         {"a text's length past the file", with(kFirstBeforeLength, 1u << 20, 8), now, false},
         {"a text's length of 2^64 - 1", with(kFirstBeforeLength, ~std::uint64_t{0}, 8), now, false},
         {"a text one byte longer, the rest as it was", with(kFirstBeforeLength, kSettings.size() + 1, 8), now, false},

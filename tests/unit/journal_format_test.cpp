@@ -11,15 +11,20 @@ namespace {
 const std::vector<std::string> kFiles = {"settings.ini", "corvanta.ini"};
 
 std::vector<JournalEntry> TwoEntries() {
-    return {{"settings.ini", true, PlaceWay::InPlace, "[settings]\r\nCopyPath=old\r\n", "[settings]\r\nCopyPath=new!\r\n"},
-            {"corvanta.ini", false, PlaceWay::Rename, "", std::string("[settings]\r\nDevCount=4\r\n\0x", 26)}};
+    return {{"settings.ini", true, PlaceWay::InPlace, "[settings]\r\nCopyPath=old\r\n", "[settings]\r\nCopyPath=new!\r\n",
+             {0x1234ABCDu, 0x0001000200030004ull, 0x01DA000011112222ull}, {0x1234ABCDu, 0x0001000200030004ull, 133000000000000001ull}},
+            {"corvanta.ini", false, PlaceWay::Rename, "", std::string("[settings]\r\nDevCount=4\r\n\0x", 26), {},
+             {0xFFFFFFFFu, 77, 133000000000000001ull}}};
 }
+const std::wstring kFolder = L"\\\\?\\C:\\Program Files\\\x4E2D\\";
 
 TEST(Journal, ReadsBackWhatWasWrittenAndNothingOfAJournalThatIsNotWhole) {
     const std::vector<JournalEntry> entries = TwoEntries();
-    const std::string bytes = EncodeJournal(entries);
-    const auto decoded = DecodeJournal(bytes, kFiles);
+    const std::string bytes = EncodeJournal(entries, kFolder);
+    std::wstring folder;
+    const auto decoded = DecodeJournal(bytes, kFiles, &folder);
     ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(folder, kFolder);
     ASSERT_EQ(decoded->size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ((*decoded)[i].file, entries[i].file);
@@ -27,6 +32,8 @@ TEST(Journal, ReadsBackWhatWasWrittenAndNothingOfAJournalThatIsNotWhole) {
         EXPECT_EQ((*decoded)[i].way, entries[i].way);
         EXPECT_EQ((*decoded)[i].before, entries[i].before);
         EXPECT_EQ((*decoded)[i].after, entries[i].after);
+        EXPECT_TRUE((*decoded)[i].was == entries[i].was);
+        EXPECT_TRUE((*decoded)[i].put == entries[i].put);
     }
     // Cut off anywhere while it was written, or a byte of it damaged.
     for (std::size_t size = 0; size < bytes.size(); ++size) {
@@ -47,8 +54,8 @@ TEST(Journal, ReadsBackWhatWasWrittenAndNothingOfAJournalThatIsNotWhole) {
     EXPECT_TRUE(DecodeJournal(EncodeJournal({}), kFiles).has_value());
 }
 
-// The bytes on the disk field by field, as journals written before read:
-// little-endian numbers, each text after its length, CRC-32 bit by bit.
+// The bytes on the disk field by field: little-endian numbers, each text
+// after its length, the folder in UTF-16, CRC-32 bit by bit.
 TEST(Journal, TheBytesOnTheDiskAreLaidOutAsBeforeWrittenFromTheFilesOwnBytes) {
     const auto number = [](std::uint64_t value, int bytes) {
         std::string out;
@@ -57,10 +64,13 @@ TEST(Journal, TheBytesOnTheDiskAreLaidOutAsBeforeWrittenFromTheFilesOwnBytes) {
     };
     const auto text = [&](const std::string& t) { return number(t.size(), 8) + t; };
     const std::vector<JournalEntry> entries = TwoEntries();
-    std::string expected = std::string("SRLJRNL1") + number(2, 4);
+    const auto stamp = [&](const FileStamp& s) { return number(s.volume, 4) + number(s.index, 8) + number(s.lastWrite, 8); };
+    std::string folder;
+    for (wchar_t c : kFolder) folder += number(static_cast<std::uint16_t>(c), 2);
+    std::string expected = std::string("SRLJRNL2") + number(2, 4) + text(folder);
     for (const JournalEntry& e : entries) {
-        expected += text(e.file) + number(e.existed, 1) + number(e.way == PlaceWay::Rename, 1) + text(e.before) +
-                    text(e.after);
+        expected += text(e.file) + number(e.existed, 1) + number(e.way == PlaceWay::Rename, 1) + stamp(e.was) +
+                    stamp(e.put) + text(e.before) + text(e.after);
     }
     expected += number(expected.size(), 8);
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -69,9 +79,9 @@ TEST(Journal, TheBytesOnTheDiskAreLaidOutAsBeforeWrittenFromTheFilesOwnBytes) {
         for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
     }
     expected += number(~crc, 4);
-    EXPECT_EQ(EncodeJournal(entries), expected);
+    EXPECT_EQ(EncodeJournal(entries, kFolder), expected);
     const std::vector<JournalPart> parts = {PartOf(entries[0]), PartOf(entries[1])};
-    EXPECT_EQ(EncodeJournalParts(parts), expected);
+    EXPECT_EQ(EncodeJournalParts(kFolder, parts), expected);
 }
 
 TEST(Journal, ItsNameCarriesItsProcessId) {
@@ -81,8 +91,14 @@ TEST(Journal, ItsNameCarriesItsProcessId) {
     EXPECT_EQ(JournalOwner(JournalNameOf(4294967295u, true), &pending), 4294967295u);
     EXPECT_TRUE(pending);
     EXPECT_EQ(JournalOwner(L"SORELUNE-17.JOURNAL"), 17u);
+    // The other names, where the first is taken by a directory: whole journals only.
+    EXPECT_EQ(JournalNameOf(4242, false, 3), L"sorelune-4242-3.journal");
+    EXPECT_EQ(JournalOwner(JournalNameOf(4242, false, 3), &pending), 4242u);
+    EXPECT_FALSE(pending);
     for (const wchar_t* name : {L"sorelune-.journal", L"sorelune-4294967296.journal", L"sorelune-12.journal.bak",
-                                L"sorelune-12x.journal", L"other-12.journal", L"sorelune-0.journal"}) {
+                                L"sorelune-12x.journal", L"other-12.journal", L"sorelune-0.journal",
+                                L"sorelune-12-.journal", L"sorelune-12-3.journal.new", L"sorelune-12-3",
+                                L"sorelune-12-3x.journal"}) {
         EXPECT_EQ(JournalOwner(name), 0u) << name;
     }
 }

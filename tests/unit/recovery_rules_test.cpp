@@ -160,5 +160,65 @@ TEST(Recovery, AFileWrittenSinceTakesTheSideItsKeysTell) {
     EXPECT_EQ(PlanRecovery({FileSide::WrittenNew, SideOf(made, std::nullopt, {})}).moves[1], FileMove::RollForward);
 }
 
+// The same bytes in another file, or with another time, were written since
+// (by another program, or by a later save that wrote the same bytes): only
+// the commit's own files, as it left them, are moved.
+TEST(Recovery, AJournalKnowsOnlyTheFilesOfItsOwnHistory) {
+    const std::string before = "[settings]\r\nCopyPath=D:\\old\r\nKeepDays=30\r\n";
+    const std::string after = "[settings]\r\nCopyPath=D:\\a much longer new path\r\nKeepDays=30\r\n";
+    const std::string torn = after.substr(0, 30) + (before + after.substr(before.size())).substr(30);
+    const FileStamp was = {7, 10, 1000};
+    const FileStamp put = {7, 20, 5000};  // the copy renamed in, with the commit's mark
+    const JournalEntry entry = {"settings.ini", true, PlaceWay::Rename, before, after, was, put};
+    const struct {
+        const char* name;
+        std::string now;
+        FileStamp stamp;
+        FileSide side;  // with no key of the commit's read (written since, told by keys: Either here)
+    } cases[] = {
+        {"the original untouched", before, was, FileSide::Old},
+        {"the original, the same bytes written again", before, {7, 10, 1001}, FileSide::Either},
+        {"another file with the bytes before", before, {7, 30, 1000}, FileSide::Either},
+        {"the copy put in, as the commit left it", after, put, FileSide::New},
+        {"the copy put in, the same bytes written again", after, {7, 20, 5001}, FileSide::Either},
+        {"the bytes after in another file, with the mark", after, {7, 30, 5000}, FileSide::Either},
+        {"half written in the original", torn, {7, 10, 3000}, FileSide::CutOff},
+        {"half written in the copy put in (a put back cut off)", torn, {7, 20, 3000}, FileSide::CutOff},
+        {"the same half-written bytes in another file", torn, {7, 30, 3000}, FileSide::Either},
+        {"the original on another volume", before, {8, 10, 1000}, FileSide::Either},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SideOf(entry, c.now, {}, c.stamp), c.side);
+        EXPECT_EQ(WrittenSince(entry, c.now, c.stamp), c.side == FileSide::Either);
+    }
+    EXPECT_TRUE(SaveWasWhole({entry}, {after}, {put}));
+    EXPECT_FALSE(SaveWasWhole({entry}, {after}, {{7, 20, 5001}}));
+}
+
+TEST(Recovery, ATornFileWrittenSinceIsRepairedOnlyWhereTheOthersGoBack) {
+    const struct {
+        std::vector<FileSide> sides;
+        const char* expected;  // as in the table above, 'r' for repaired
+    } cases[] = {
+        {{FileSide::TornWritten, FileSide::New}, "rb"},
+        {{FileSide::TornWritten, FileSide::Old}, "r-"},
+        {{FileSide::TornWritten, FileSide::CutOff}, "rb"},
+        {{FileSide::TornWritten, FileSide::WrittenOld}, "r-"},
+        {{FileSide::TornWritten, FileSide::Either}, "r-"},
+        {{FileSide::TornWritten, FileSide::WrittenNew}, "--!"},
+        {{FileSide::TornWritten, FileSide::Unknown}, "--!"},
+    };
+    for (const auto& c : cases) {
+        const RecoveryPlan plan = PlanRecovery(c.sides);
+        std::string got;
+        for (FileMove move : plan.moves) {
+            got += move == FileMove::Repair ? 'r' : move == FileMove::PutBack ? 'b' : move == FileMove::RollForward ? 'f' : '-';
+        }
+        if (plan.keepJournal) got += '!';
+        EXPECT_EQ(got, c.expected) << static_cast<int>(c.sides[1]);
+    }
+}
+
 }  // namespace
 }  // namespace sorelune

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 
 #include "app/code_page.h"
 #include "app/unique_handle.h"
+#include "file_commit/found_file.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
 #include "file_commit/profile_value.h"
@@ -36,6 +38,29 @@ SettingEdits Edits(const Values& values) {
 
 // In the order of the key table: CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag.
 Values NewValues() { return {"D:\\new", "60", "2", "4", "0", "1", "0"}; }
+
+// What a save's journal records of a file as a cut-off left it at `path`:
+// where it holds the bytes after, the file they were put into, with the
+// save's mark as its time; else the original they were read from.
+JournalEntry AsLeft(JournalEntry entry, const std::string& path) {
+    const UniqueHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    EXPECT_TRUE(GetFileInformationByHandle(file.get(), &info)) << path;
+    FileStamp now;
+    now.volume = info.dwVolumeSerialNumber;
+    now.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    now.lastWrite = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+    if (ReadFileBytes(path) == entry.after) {
+        entry.put = now;
+        entry.was = {now.volume, now.index + 1, now.lastWrite - 1};  // renamed over another file
+    } else {
+        entry.was = now;
+        entry.put = {now.volume, now.index, now.lastWrite + 1};
+    }
+    return entry;
+}
 
 class SettingsSaveTest : public ::testing::Test {
 protected:
@@ -190,11 +215,19 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
     const std::string changedByAnother = std::string(kSettingsText) + "Other=1\r\n";
     // No process has this id: a run that was ended in the middle of its save.
     const std::string journal = folder.path() + "sorelune-4294967292.journal";
-    const std::string whole = EncodeJournal({{"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew},
-                                             {"corvanta.ini", true, PlaceWay::InPlace, kCorvantaText, corvantaNew}});
+    // The journal of the save, as it records the files a cut-off left.
+    const auto whole = [&] {
+        return EncodeJournal({AsLeft({"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew},
+                                     folder.path() + "settings.ini"),
+                              AsLeft({"corvanta.ini", true, PlaceWay::InPlace, kCorvantaText, corvantaNew},
+                                     folder.path() + "corvanta.ini")},
+                             FinalPathOfFolder(Widen(folder.path())));
+    };
+    const auto cut = [&] { return whole().substr(0, whole().size() - 3); };
+    const auto damaged = [&] { return whole().substr(0, 40) + "X" + whole().substr(41); };
     const struct {
         const char* name;
-        std::string journal;
+        std::function<std::string()> journal;
         std::string settingsNow, corvantaNow;  // as the cut-off save left them
         std::string settingsAfter, corvantaAfter;
     } cases[] = {
@@ -203,16 +236,15 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
         {"both in place, the journal not yet gone", whole, settingsNew, corvantaNew, settingsNew, corvantaNew},
         {"one changed by another program since", whole, changedByAnother, corvantaNew, changedByAnother,
          kCorvantaText},
-        {"the journal cut off while it was written", whole.substr(0, whole.size() - 3), settingsNew, corvantaNew,
-         settingsNew, corvantaNew},
-        {"a byte of the journal damaged, its lengths as written", whole.substr(0, 40) + "X" + whole.substr(41),
-         settingsNew, corvantaNew, settingsNew, corvantaNew},
+        {"the journal cut off while it was written", cut, settingsNew, corvantaNew, settingsNew, corvantaNew},
+        {"a byte of the journal damaged, its lengths as written", damaged, settingsNew, corvantaNew, settingsNew,
+         corvantaNew},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         folder.Write("settings.ini", c.settingsNow);
         folder.Write("corvanta.ini", c.corvantaNow);
-        ASSERT_TRUE(WriteFileBytes(journal, c.journal));
+        ASSERT_TRUE(WriteFileBytes(journal, c.journal()));
         folder.Write("settings.ini.sorelune-4294967292.tmp", "a copy it left");
         RecoverAndTidy(store.Files(), Widen(folder.path()));
         EXPECT_EQ(Bytes("settings.ini"), c.settingsAfter);
@@ -222,7 +254,7 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
     // A save recovers first, then saves.
     folder.Write("settings.ini", settingsNew);
     folder.Write("corvanta.ini", kCorvantaText);
-    ASSERT_TRUE(WriteFileBytes(journal, whole));
+    ASSERT_TRUE(WriteFileBytes(journal, whole()));
     EXPECT_TRUE(SaveSettings(store, Edits({"D:\\x", "", "", "", "0", "0", "0"}), {}).saved());
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "KeepDays"), "30");
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "CopyPath"), "D:\\x");
@@ -237,8 +269,10 @@ TEST_F(SettingsSaveTest, ARecoveryWaitsForAHeldFileOnceForAllItsJournals) {
     const std::string settingsNew = "[settings]\r\nCopyPath=D:\\new\r\n";
     folder.Write("settings.ini", settingsNew);
     // Cut off after settings.ini was renamed over, before corvanta.ini changed.
-    const std::string whole = EncodeJournal({{"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew},
-                                             {"corvanta.ini", true, PlaceWay::Rename, kCorvantaText, "[settings]\r\n"}});
+    const std::string whole = EncodeJournal(
+        {AsLeft({"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew}, folder.path() + "settings.ini"),
+         AsLeft({"corvanta.ini", true, PlaceWay::Rename, kCorvantaText, "[settings]\r\n"}, folder.path() + "corvanta.ini")},
+        FinalPathOfFolder(Widen(folder.path())));
     std::vector<std::string> journals;
     for (unsigned i = 0; i < 6; ++i) {
         journals.push_back(folder.path() + "sorelune-" + std::to_string(4294967292u - 4 * i) + ".journal");
@@ -458,7 +492,10 @@ TEST_F(SettingsSaveTest, CopiesLeftByRunsThatWereEndedAreRemovedAndNothingElse) 
         SetFileAttributesA((folder.path() + name).c_str(), FILE_ATTRIBUTE_READONLY);
     }
     for (const char* name : kept) folder.Write(name, "mine");
-    const std::string inTemp = std::string(temp) + "settings.ini" + gone + ".tmp";
+    // In the temporary folder, a copy lives in its run's own folder.
+    const std::string runFolder = std::string(temp) + "sorelune-4294967292-0";
+    ASSERT_TRUE(CreateDirectoryA(runFolder.c_str(), nullptr));
+    const std::string inTemp = runFolder + "\\settings.ini" + gone + ".tmp";
     ASSERT_TRUE(WriteFileBytes(inTemp, "stale"));
 
     EXPECT_TRUE(SaveSettings(store, Edits(NewValues()), {}).saved());
@@ -469,6 +506,8 @@ TEST_F(SettingsSaveTest, CopiesLeftByRunsThatWereEndedAreRemovedAndNothingElse) 
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
     EXPECT_FALSE(FileExists(inTemp));
+    EXPECT_EQ(GetFileAttributesA(runFolder.c_str()), INVALID_FILE_ATTRIBUTES) << "the ended run's folder stayed";
+    RemoveDirectoryA(runFolder.c_str());
 }
 
 TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
