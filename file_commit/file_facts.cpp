@@ -48,14 +48,74 @@ std::optional<HandleFacts> FactsOfHandle(HANDLE file) {
     return facts;
 }
 
-FileStamp StampOfHandle(HANDLE file) {
-    FileStamp stamp;
+namespace {
+
+// The native query of one class of a file's information, where there is one.
+using NativeQuery = LONG(WINAPI*)(HANDLE, void* status, void* information, ULONG size, int kind);
+constexpr int kInternalInformation = 6;  // the file's index
+
+NativeQuery NativeQueryFunction() {
+    static const NativeQuery call = reinterpret_cast<NativeQuery>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    return call;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> FileIndexOfHandle(HANDLE file) {
+    if (const NativeQuery query = NativeQueryFunction()) {
+        struct {
+            ULONG_PTR status;  // a status or a pointer, as wide as a pointer
+            ULONG_PTR information;
+        } io = {};
+        LARGE_INTEGER index = {};
+        if (query(file, &io, &index, sizeof(index), kInternalInformation) >= 0) {
+            return static_cast<std::uint64_t>(index.QuadPart);
+        }
+    }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return stamp;
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    stamp.lastWrite = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
+
+std::uint32_t VolumeSerialOf(const std::wstring& folder) {
+    // The tool knows two or three folders; each is asked once.
+    static std::vector<std::pair<std::wstring, std::uint32_t>> known;
+    for (const auto& [path, serial] : known) {
+        if (path == folder) return serial;
+    }
+    const UniqueHandle handle(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle || !GetFileInformationByHandle(handle.get(), &info)) return 0;  // asked again next time
+    known.emplace_back(folder, info.dwVolumeSerialNumber);
+    return info.dwVolumeSerialNumber;
+}
+
+FileStamp StampOfHandle(HANDLE file, const std::wstring& folder) {
+    FileStamp stamp;
+    const std::optional<std::uint64_t> index = FileIndexOfHandle(file);
+    FILETIME lastWrite;
+    if (!index || !GetFileTime(file, nullptr, nullptr, &lastWrite)) return stamp;
+    stamp.volume = VolumeSerialOf(folder);
+    stamp.index = *index;
+    stamp.lastWrite = (std::uint64_t{lastWrite.dwHighDateTime} << 32) | lastWrite.dwLowDateTime;
     return stamp;
+}
+
+bool SameObject(HANDLE a, HANDLE b) {
+    const file_info::Call get = file_info::Get();
+    if (get && NativeQueryFunction()) {
+        const std::optional<std::uint64_t> indexA = FileIndexOfHandle(a), indexB = FileIndexOfHandle(b);
+        file_info::Basic basicA, basicB;
+        return indexA && indexB && *indexA == *indexB && get(a, file_info::kBasic, &basicA, sizeof(basicA)) &&
+               get(b, file_info::kBasic, &basicB, sizeof(basicB)) &&
+               basicA.creation.QuadPart == basicB.creation.QuadPart && basicA.change.QuadPart == basicB.change.QuadPart;
+    }
+    BY_HANDLE_FILE_INFORMATION infoA, infoB;
+    return GetFileInformationByHandle(a, &infoA) && GetFileInformationByHandle(b, &infoB) &&
+           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+           infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
 bool SetLastWrite(HANDLE file, std::uint64_t lastWrite, DWORD* error) {

@@ -49,9 +49,23 @@ struct HandleFacts {
 // call under Wine.
 std::optional<HandleFacts> FactsOfHandle(HANDLE file);
 
-// Which file the handle is and when it was last written; zeros where the
-// platform cannot tell.
-FileStamp StampOfHandle(HANDLE file);
+// The file's index on its volume, through the native call where there is
+// one (a look at the file alone), else the older one, which asks the volume
+// too: most of a millisecond a call under Wine. Nothing where neither tells.
+std::optional<std::uint64_t> FileIndexOfHandle(HANDLE file);
+
+// The serial number of the volume the folder `folder` is on; asked once for
+// each folder in a run, 0 where it cannot be told.
+std::uint32_t VolumeSerialOf(const std::wstring& folder);
+
+// Which file the handle is (of `folder`, where it was opened) and when it
+// was last written; zeros where the platform cannot tell.
+FileStamp StampOfHandle(HANDLE file, const std::wstring& folder);
+
+// True when both handles are of the same file or folder: the same index,
+// and the same creation and change times, which no program sets for
+// another's file; on Windows XP, the same volume and index.
+bool SameObject(HANDLE a, HANDLE b);
 
 // Gives the file `lastWrite` (a FILETIME) as its last-write time. A save
 // marks each file it puts so, with a time of its own, and puts a file back

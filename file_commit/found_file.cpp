@@ -147,7 +147,9 @@ bool FoundFile::StillNamed() const {
            mine.nFileIndexLow == named.nFileIndexLow;
 }
 
-FileStamp FoundFile::Stamp() const { return plain_ ? StampOfHandle(handle_.get()) : FileStamp(); }
+FileStamp FoundFile::Stamp() const {
+    return plain_ ? StampOfHandle(handle_.get(), path_.substr(0, path_.find_last_of(L'\\') + 1)) : FileStamp();
+}
 
 std::string FoundFile::Owner() const { return plain_ ? OwnerOfHandle(handle_.get()) : std::string(); }
 

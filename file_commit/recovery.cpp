@@ -122,7 +122,7 @@ bool HeldFiles::Hold() {
         std::string bytes;
         if (!files_[i].hold || !ReadAllFrom(files_[i].hold.get(), &bytes, &why)) return Release();
         files_[i].now = std::move(bytes);
-        files_[i].stamp = StampOfHandle(files_[i].hold.get());
+        files_[i].stamp = StampOfHandle(files_[i].hold.get(), Widen(set_.folder));
     }
     return true;
 }
@@ -150,7 +150,7 @@ bool HeldFiles::PutBack(const JournalEntry& entry) {
     // With the time it had: the original as the commit found it.
     if (!file.hold || !WriteWhole(file.hold.get(), entry.before, &why, nullptr, entry.was.lastWrite)) return false;
     file.now = entry.before;
-    file.stamp = StampOfHandle(file.hold.get());
+    file.stamp = StampOfHandle(file.hold.get(), Widen(set_.folder));
     return true;
 }
 
@@ -160,13 +160,13 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
     if (file.hold) {
         // Written over where it is, so that it stays the same file, whichever way the save took.
         if (!WriteWhole(file.hold.get(), entry.after, &why, nullptr, entry.put.lastWrite)) return false;
-        file.stamp = StampOfHandle(file.hold.get());
+        file.stamp = StampOfHandle(file.hold.get(), Widen(set_.folder));
     } else {
         // Not there: made, but never over a file another program made meanwhile.
         UniqueHandle made(CreateFileW(Widen(set_.PathOf(entry.file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!made || !WriteWhole(made.get(), entry.after, &why, nullptr, entry.put.lastWrite)) return false;
-        file.stamp = StampOfHandle(made.get());
+        file.stamp = StampOfHandle(made.get(), Widen(set_.folder));
     }
     file.now = entry.after;
     return true;
@@ -177,7 +177,7 @@ bool HeldFiles::Repair(const JournalEntry& entry, const std::string& bytes) {
     DWORD why = 0;
     if (!file.hold || !WriteWhole(file.hold.get(), bytes, &why)) return false;
     file.now = bytes;
-    file.stamp = StampOfHandle(file.hold.get());
+    file.stamp = StampOfHandle(file.hold.get(), Widen(set_.folder));
     return true;
 }
 

@@ -18,13 +18,6 @@ namespace {
 
 // Names taken by something else before one of this run's own is made.
 constexpr unsigned kMaxTries = 16;
-// Windows 8's class of GetFileInformationByHandleEx for a file's volume and id.
-constexpr int kIdInfo = 18;
-struct IdInfo {
-    unsigned long long volume;
-    unsigned long long id[2];
-};
-
 // The folder itself, never what a link there leads to. Without
 // FILE_SHARE_DELETE no other open may ask for DELETE access while it is
 // held, and a rename or a removal needs that: neither is possible.
@@ -61,20 +54,6 @@ bool IsPlainFolderOf(HANDLE folder, const std::string& owner) {
     const std::optional<HandleFacts> facts = FactsOfHandle(folder);
     return facts && (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(facts->attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsOwnStanding(OwnerOfHandle(folder), owner);
-}
-
-// Which folder the handle is: Windows 8's call where there is one (a look
-// at the file alone), else the older one, which asks the volume too.
-std::optional<IdInfo> IdentityOf(HANDLE handle) {
-    IdInfo id = {};
-    if (const file_info::Call get = file_info::Get()) {
-        if (get(handle, kIdInfo, &id, sizeof(id))) return id;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-    id.volume = info.dwVolumeSerialNumber;
-    id.id[0] = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return id;
 }
 
 UniqueHandle OpenFolder(const std::wstring& path, DWORD access, DWORD share) {
@@ -144,13 +123,7 @@ std::unique_ptr<RunFolder> RunFolder::MakeIn(const std::wstring& parent) {
         // refuses a rename by another of its programs as Windows does.
         UniqueHandle held = OpenFolder(path, READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE, kHeldShare);
         if (!held || !IsPlainFolderOf(held.get(), OwnerOfNewFileIn(path + L"\\"))) continue;
-        const std::optional<IdInfo> id = IdentityOf(held.get());
-        if (!id) return nullptr;
-        Identity identity;
-        identity.volume = id->volume;
-        identity.index[0] = id->id[0];
-        identity.index[1] = id->id[1];
-        return std::unique_ptr<RunFolder>(new RunFolder(path + L"\\", std::move(held), identity));
+        return std::unique_ptr<RunFolder>(new RunFolder(path + L"\\", std::move(held)));
     }
     return nullptr;
 }
@@ -168,8 +141,7 @@ bool RunFolder::StillOurs() const {
     if (!held_) return false;
     const UniqueHandle again = OpenFolder(path_, FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    const std::optional<IdInfo> id = again ? IdentityOf(again.get()) : std::nullopt;
-    return id && id->volume == identity_.volume && id->id[0] == identity_.index[0] && id->id[1] == identity_.index[1];
+    return again && SameObject(held_.get(), again.get());
 }
 
 RunFolder* OwnRunFolder() {

@@ -56,16 +56,10 @@ public:
     bool StillOurs() const;
 
 private:
-    struct Identity {
-        unsigned long long volume = 0;
-        unsigned long long index[2] = {0, 0};
-    };
-    RunFolder(std::wstring path, UniqueHandle held, const Identity& identity)
-        : path_(std::move(path)), held_(std::move(held)), identity_(identity) {}
+    RunFolder(std::wstring path, UniqueHandle held) : path_(std::move(path)), held_(std::move(held)) {}
 
     std::wstring path_;
     UniqueHandle held_;
-    Identity identity_;
 };
 
 // This process's run folder in the temporary folder, made when first asked

@@ -92,7 +92,7 @@ void StagedFile::Stage(const WritesFor& writes) {
     DWORD why = 0;
     before_.clear();
     if (facts_.originalExists && !ReadAllFrom(guard_.get(), &before_, &why)) return Fail(why);
-    if (facts_.originalExists) was_ = StampOfHandle(guard_.get());
+    if (facts_.originalExists) was_ = StampOfHandle(guard_.get(), Widen(set_.folder));
     const bool copied = way_ == PlaceWay::None ? ChooseWayAndCopy(&why) : MakeCopy(staged_, &why);
     if (!copied) return Fail(why);
     // What each key holds now, read from the very bytes the copy is made of.
@@ -300,7 +300,7 @@ bool StagedFile::Check(DWORD* error) {
             return false;
         }
         if ((renamed && !SetLastWrite(file.get(), mark_, error)) || !Flush(file.get(), error)) return false;
-        put_ = renamed ? StampOfHandle(file.get()) : was_;
+        put_ = renamed ? StampOfHandle(file.get(), Widen(set_.folder)) : was_;
         put_.lastWrite = mark_;
     }
     if (!ReadAll(staged_, &checked_, error)) return false;
