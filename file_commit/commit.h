@@ -40,8 +40,9 @@
 //    tell its side: the new values take the others forward to their bytes
 //    after, the old ones back. A file that another program wrote from the
 //    commit's half-written bytes (TornOrigins) is no answer: it is put back
-//    to its bytes before with that program's keys written again, and the
-//    others go back with it; where that cannot be told for certain,
+//    to its bytes before with that program's keys written again, under a
+//    journal of that repair written first (Recover), and the others go
+//    back with it; where that cannot be told for certain,
 //    nothing moves and the journal stays: it never goes while a file holds
 //    bytes of neither side. Where every file holds the commit's new
 //    bytes, only the journal goes; where no side can be told, nothing

@@ -19,6 +19,7 @@
 #include "file_commit/found_file.h"
 #include "file_commit/found_rules.h"
 #include "file_commit/held_read.h"
+#include "file_commit/journal.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
 #include "file_commit/profile_check.h"
@@ -78,8 +79,6 @@ public:
     bool PutBack(const JournalEntry& entry);
     // `entry`'s file forward to its bytes after the save, or made where the save was to make it.
     bool RollForward(const JournalEntry& entry);
-    // `entry`'s file, half written by the save and written since, to `bytes` (see RepairOf).
-    bool Repair(const JournalEntry& entry, const std::string& bytes);
 
 private:
     struct File {
@@ -169,15 +168,6 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
         file.stamp = StampOfHandle(made.get(), Widen(set_.folder));
     }
     file.now = entry.after;
-    return true;
-}
-
-bool HeldFiles::Repair(const JournalEntry& entry, const std::string& bytes) {
-    File& file = files_[IndexOf(entry.file)];
-    DWORD why = 0;
-    if (!file.hold || !WriteWhole(file.hold.get(), bytes, &why)) return false;
-    file.now = bytes;
-    file.stamp = StampOfHandle(file.hold.get(), Widen(set_.folder));
     return true;
 }
 
@@ -326,13 +316,14 @@ std::vector<FileSide> SidesOf(const FileSet& set, const std::vector<JournalEntry
     return sides;
 }
 
-// Each file moved as the plan says; true when every move was made.
-bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const RecoveryPlan& plan,
-              const std::vector<std::string>& repairs) {
+// Each file moved as the plan says; true when every move was made. A file
+// to repair is put back to the bytes before of its entry in `entries`,
+// which are its repaired bytes (see Recover).
+bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const RecoveryPlan& plan) {
     bool done = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (plan.moves[i] == FileMove::Repair) done = held.Repair(entries[i], repairs[i]) && done;
-        if (plan.moves[i] == FileMove::PutBack) done = held.PutBack(entries[i]) && done;
+        const FileMove move = plan.moves[i];
+        if (move == FileMove::PutBack || move == FileMove::Repair) done = held.PutBack(entries[i]) && done;
         if (plan.moves[i] == FileMove::RollForward) done = held.RollForward(entries[i]) && done;
     }
     return done;
@@ -341,7 +332,7 @@ bool CarryOut(HeldFiles& held, const std::vector<JournalEntry>& entries, const R
 // Brings one journal's files to one side; true when nothing of it is left
 // to do, false where it stays for a later recovery.
 bool Recover(HeldFiles& held, const FileSet& set, const std::vector<JournalEntry>& entries,
-             const std::wstring& tempFolder) {
+             const std::wstring& filesFolder, const std::wstring& tempFolder) {
     std::vector<std::optional<std::string>> now;
     std::vector<FileStamp> stamps;
     for (const JournalEntry& entry : entries) {
@@ -351,7 +342,29 @@ bool Recover(HeldFiles& held, const FileSet& set, const std::vector<JournalEntry
     if (SaveWasWhole(entries, now, stamps)) return true;
     std::vector<std::string> repairs;
     const RecoveryPlan plan = PlanRecovery(SidesOf(set, entries, now, stamps, tempFolder, &repairs));
-    return !plan.keepJournal && CarryOut(held, entries, plan, repairs);
+    if (plan.keepJournal) return false;
+    // A repair writes bytes of neither side of this journal over the file.
+    // A journal of its own goes first, with the file as it is for its bytes
+    // after and the repaired ones for before, so that a recovery cut off in
+    // the middle of the repair is recovered in turn; it goes once every
+    // file is moved, and this journal after it.
+    std::vector<JournalEntry> moved = entries;
+    std::optional<Journal> repairing;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (plan.moves[i] != FileMove::Repair) continue;
+        moved[i] = JournalEntry(entries[i].file, true, PlaceWay::InPlace, std::move(repairs[i]), *now[i], stamps[i],
+                                stamps[i]);
+        if (!repairing) repairing.emplace(Widen(set.folder), tempFolder);
+    }
+    if (repairing) {
+        std::vector<JournalPart> parts;
+        for (const JournalEntry& entry : moved) parts.push_back(PartOf(entry));
+        DWORD why = 0;
+        if (!repairing->Write(filesFolder, parts, &why)) return false;  // nothing moved
+    }
+    const bool done = CarryOut(held, moved, plan);
+    if (!done && repairing) repairing->Keep();
+    return done;
 }
 
 // The set's files' sizes now, for the bounds on their journals.
@@ -407,7 +420,7 @@ void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, cons
         budget.Extend(GetTickCount() - waitStart);
         // Under the turn, a journal still there is one no other commit has recovered meanwhile.
         if (!ready || !journal.StillNamed()) continue;
-        if (Recover(held, set, *entries, tempFolder)) {
+        if (Recover(held, set, *entries, filesFolder, tempFolder)) {
             journal.Remove();
         } else {
             left->push_back({folder.path(), name, journal.Stamp()});

@@ -218,6 +218,22 @@ TEST(Recovery, ATornFileWrittenSinceIsRepairedOnlyWhereTheOthersGoBack) {
         if (plan.keepJournal) got += '!';
         EXPECT_EQ(got, c.expected) << static_cast<int>(c.sides[1]);
     }
+    // The repair's own journal takes the file as found for its bytes after
+    // and the repaired bytes for before: a repair cut off in the middle
+    // leaves a state that journal puts back to the repaired bytes.
+    const std::string found = "[settings]\r\nCopyPath=D:\\a much longer new path\r\nWrittenBy=main\r\nKeepDays=30\r\n";
+    const std::string repaired = "[settings]\r\nCopyPath=D:\\old\r\nKeepDays=30\r\nWrittenBy=main\r\n";
+    const FileStamp stamp = {7, 10, 4000};
+    const JournalEntry repair = {"settings.ini", true, PlaceWay::InPlace, repaired, found, stamp, stamp};
+    for (std::size_t cut = 1; cut <= repaired.size(); cut += 9) {
+        // The repaired bytes are shorter: once they are all written, the found tail until the file is cut.
+        const std::string halfway = repaired.substr(0, cut) + found.substr(std::min(cut, found.size()));
+        if (halfway == repaired || halfway == found) continue;
+        EXPECT_EQ(SideOf(repair, halfway, {}, {7, 10, 4100}), FileSide::CutOff) << "cut at " << cut;
+    }
+    EXPECT_EQ(SideOf(repair, repaired + found.substr(repaired.size()), {}, {7, 10, 4100}), FileSide::CutOff);
+    EXPECT_EQ(SideOf(repair, found, {}, stamp), FileSide::New);
+    EXPECT_EQ(SideOf(repair, repaired, {}, stamp), FileSide::Old);
 }
 
 }  // namespace
