@@ -107,14 +107,18 @@ const std::string& FoundFolder::OwnOwner() {
         if (!run) return *owner_;
         folder = run->path();
     }
+    *owner_ = OwnerOfNewFileIn(folder);
+    return *owner_;
+}
+
+std::string OwnerOfNewFileIn(const std::wstring& folder) {
     // Made as a journal is made, under a name of this process's own; it
     // goes when its handle closes, however the process ends.
     const std::wstring probe = folder + JournalNameOf(GetCurrentProcessId(), true);
     RemoveFile(probe);
     const UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (file) *owner_ = OwnerOfHandle(file.get());
-    return *owner_;
+    return file ? OwnerOfHandle(file.get()) : std::string();
 }
 
 FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path_(folder.path() + name) {
@@ -141,10 +145,7 @@ bool FoundFile::StillNamed() const {
     const UniqueHandle again(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION mine, named;
-    return again && GetFileInformationByHandle(handle_.get(), &mine) && GetFileInformationByHandle(again.get(), &named) &&
-           mine.dwVolumeSerialNumber == named.dwVolumeSerialNumber && mine.nFileIndexHigh == named.nFileIndexHigh &&
-           mine.nFileIndexLow == named.nFileIndexLow;
+    return again && SameObject(handle_.get(), again.get());
 }
 
 FileStamp FoundFile::Stamp() const {

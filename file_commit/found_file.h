@@ -27,6 +27,11 @@ std::wstring FinalPathOfFolder(const std::wstring& path);
 // where it cannot be read.
 std::string OwnerOfHandle(HANDLE handle);
 
+// The owner that a file this process makes in `folder` (with its closing
+// backslash) gets, as SID bytes, read off a file made there and gone again;
+// empty where no file can be made there.
+std::string OwnerOfNewFileIn(const std::wstring& folder);
+
 // A folder where files are found, with its closing backslash.
 class FoundFolder {
 public:

@@ -35,6 +35,18 @@ bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWOR
     const std::wstring pending = (run ? run->path() : folder) + JournalNameOf(GetCurrentProcessId(), true);
     if (run) return WritePendingIn(*run, pending, bytes, error) && MoveOut(*run, pending, error);
     const std::wstring path = folder + JournalNameOf(GetCurrentProcessId());
+    if (!WritePending(pending, bytes, error)) return false;
+    if (MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        folder_ = folder;
+        path_ = path;
+        return true;
+    }
+    *error = GetLastError();
+    RemoveFile(pending);
+    return false;
+}
+
+bool Journal::WritePending(const std::wstring& pending, const std::string& bytes, DWORD* error) {
     bool written = false;
     {
         // A new file, never one a name found there leads to: what is left
@@ -48,31 +60,15 @@ bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWOR
         }
         written = WriteAllAt(file.get(), 0, bytes.data(), bytes.size(), error) && Flush(file.get(), error);
     }
-    if (written && MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        folder_ = folder;
-        path_ = path;
-        return true;
-    }
-    if (written) *error = GetLastError();
-    RemoveFile(pending);
-    return false;
+    if (!written) RemoveFile(pending);
+    return written;
 }
 
 bool Journal::WritePendingIn(const RunFolder& run, const std::wstring& pending, const std::string& bytes,
                              DWORD* error) {
-    RemoveFile(pending);
-    bool written = false;
-    {
-        UniqueHandle file(CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-        if (!file) {
-            *error = GetLastError();
-            return false;
-        }
-        written = WriteAllAt(file.get(), 0, bytes.data(), bytes.size(), error) && Flush(file.get(), error);
-    }
-    if (written && run.StillOurs()) return true;
-    if (written) *error = ERROR_ACCESS_DENIED;  // made where the name led, no longer in the run's folder
+    if (!WritePending(pending, bytes, error)) return false;
+    if (run.StillOurs()) return true;
+    *error = ERROR_ACCESS_DENIED;  // made where the name led, no longer in the run's folder
     RemoveFile(pending);
     return false;
 }

@@ -35,6 +35,8 @@ public:
 
 private:
     bool WriteIn(const std::wstring& folder, const std::string& bytes, DWORD* error);
+    // The journal's bytes in a new file at `pending`, flushed; none there where that fails.
+    static bool WritePending(const std::wstring& pending, const std::string& bytes, DWORD* error);
     // For the temporary folder: the pending journal made new and flushed in
     // the run's folder, then moved out under the first of the journal's
     // names that no directory takes (the one it has, once written).

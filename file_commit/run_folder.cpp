@@ -77,16 +77,6 @@ void RemoveEmptied(UniqueHandle* held, const std::wstring& path) {
     (void)RemoveDirectoryW(path.c_str());
 }
 
-// The owner the platform gives a file this process makes in the folder at
-// `path` (with its closing backslash), by the handle of a file made new
-// there; empty where none can be made.
-std::string OwnerOfNewFileIn(const std::wstring& path) {
-    const UniqueHandle probe(CreateFileW((path + JournalNameOf(GetCurrentProcessId(), true)).c_str(),
-                                         GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    return probe ? OwnerOfHandle(probe.get()) : std::string();
-}
-
 }  // namespace
 
 RunFolderAccess::RunFolderAccess() : owner_(TokenOwnerSid()), system_(SystemSid()) {

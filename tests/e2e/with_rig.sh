@@ -116,12 +116,15 @@ rig_answer() {
     plant)
       a=$(unix_path "$first") && b=$(unix_path "$second") || { echo "fail bad path"; return; }
       printf '%s\n' "${a%/}" >>"$rig_dir/planted"
-      local pid
-      for ((pid = 4; pid <= 8000; pid += 4)); do
-        ln -s "$b" "$a/settings.ini.sorelune-$pid.tmp" && ln -s "$b" "$a/corvanta.ini.sorelune-$pid.tmp" &&
-          ln -s "$b" "$a/sorelune-$pid.journal.new" && ln -s "$b" "$a/sorelune-$pid-0" || { echo "fail"; return; }
-      done
-      echo ok ;;
+      # One process for all 8,000 links: a loaded machine forks slowly.
+      perl -e '
+        my ($folder, $target) = @ARGV;
+        for (my $pid = 4; $pid <= 8000; $pid += 4) {
+          for my $name ("settings.ini.sorelune-$pid.tmp", "corvanta.ini.sorelune-$pid.tmp",
+                        "sorelune-$pid.journal.new", "sorelune-$pid-0") {
+            symlink($target, "$folder/$name") or exit 1;
+          }
+        }' "$a" "$b" && echo ok || echo fail ;;
     *) echo "fail unknown request" ;;
   esac
 }
