@@ -34,7 +34,8 @@
 // 4. Recovery (RecoverAndTidy, on the rules of recovery_rules.h) acts only
 //    on journals whose process no longer runs the tool, and never leaves
 //    the files on different sides. A file in a state that the cut-off
-//    commit can leave (IsCutOffState) is put back to its bytes before it,
+//    commit can leave (IsCutOffState: ended in the middle of a write, or
+//    torn at any sectors by a power cut) is put back to its bytes before it,
 //    or removed where the commit made it; where another program has since
 //    written a file, that file is left and its keys, through the reader,
 //    tell its side: the new values take the others forward to their bytes
@@ -42,7 +43,8 @@
 //    commit's half-written bytes (TornOrigins) is no answer: it is put back
 //    to its bytes before with that program's keys written again, under a
 //    journal of that repair written first (Recover), and the others go
-//    back with it; where that cannot be told for certain,
+//    back with it; where that cannot be told for certain (several states,
+//    or a line only a write torn at a sector leaves: HoldsTornLine),
 //    nothing moves and the journal stays: it never goes while a file holds
 //    bytes of neither side. Where every file holds the commit's new
 //    bytes, only the journal goes; where no side can be told, nothing

@@ -297,9 +297,11 @@ std::vector<FileSide> SidesOf(const FileSet& set, const std::vector<JournalEntry
             // Torn only where the commit wrote it in place: the same file.
             if (IsOneOfItsFiles(entries[i], stamps[i])) {
                 Repair repair = RepairOf(entries[i], *now[i], tempFolder);
-                // Half written and not to be told for certain: its keys
-                // would tell a side while it holds bytes of neither.
-                if (repair.torn && !repair.bytes) {
+                // Half written and not to be told for certain (torn at
+                // more sectors than one, then written): its keys would tell
+                // a side while it holds bytes of neither.
+                if ((repair.torn && !repair.bytes) ||
+                    (!repair.torn && HoldsTornLine(entries[i].before, entries[i].after, *now[i]))) {
                     sides.push_back(FileSide::Unknown);
                     continue;
                 }

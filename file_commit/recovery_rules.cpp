@@ -7,6 +7,10 @@ namespace sorelune {
 
 namespace {
 
+// The unit a disk writes whole: a write that a power cut interrupts holds,
+// sector by sector, its new bytes or what was there.
+constexpr std::size_t kSector = 512;
+
 // `head`'s first bytes, then from some point on what `rest` holds there.
 bool IsSplice(const std::string& head, const std::string& rest, const std::string& file) {
     const std::string extended = rest.size() < head.size() ? rest + head.substr(rest.size()) : rest;
@@ -18,10 +22,39 @@ bool IsSplice(const std::string& head, const std::string& rest, const std::strin
     return split <= common;
 }
 
+// Each sector of `file`, by its offset, as the one side or the other holds
+// it there: a write of one over the other that reached the disk only in
+// some of its sectors, in any order, as a power cut leaves it. Each side
+// is taken as long as the longer (the other's bytes past its end, as the
+// room or a shrink not yet made leaves them), and past the shorter length
+// a sector may hold zeros: the file made longer, its new bytes not yet on
+// the disk.
+bool IsTornAtSectors(const std::string& before, const std::string& after, const std::string& file) {
+    const std::string& longer = before.size() < after.size() ? after : before;
+    const std::size_t shorter = std::min(before.size(), after.size());
+    if (file.size() < shorter || file.size() > longer.size()) return false;
+    const auto byteOf = [&](const std::string& side, std::size_t at) { return at < side.size() ? side[at] : longer[at]; };
+    for (std::size_t start = 0; start < file.size(); start += kSector) {
+        const std::size_t end = std::min(start + kSector, file.size());
+        bool asBefore = true, asAfter = true, zeroedBefore = true, zeroedAfter = true;
+        for (std::size_t at = start; at < end; ++at) {
+            const char b = byteOf(before, at), a = byteOf(after, at), now = file[at];
+            asBefore = asBefore && now == b;
+            asAfter = asAfter && now == a;
+            const bool zero = at >= shorter && now == '\0';
+            zeroedBefore = zeroedBefore && (at < shorter ? now == b : zero);
+            zeroedAfter = zeroedAfter && (at < shorter ? now == a : zero);
+        }
+        if (!asBefore && !asAfter && !zeroedBefore && !zeroedAfter) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsCutOffState(const std::string& before, const std::string& after, const std::string& file) {
-    return file == after || file == before || IsSplice(after, before, file) || IsSplice(before, after, file);
+    return file == after || file == before || IsSplice(after, before, file) || IsSplice(before, after, file) ||
+           IsTornAtSectors(before, after, file);
 }
 
 bool IsOneOfItsFiles(const JournalEntry& entry, const FileStamp& stamp) {

@@ -11,10 +11,16 @@ namespace sorelune {
 
 // True when `file` holds one of the states that writing `after` over
 // `before` in place (or `before` back over `after`) leaves when cut off at
-// any moment: the one's first bytes, then what the other (extended past its
-// end by the first's own bytes, as room taken at the end leaves it) holds
-// from there, up to at least the other's own length. The whole of either
-// counts too.
+// any moment. The whole of either counts, and two kinds of half-written:
+// - a process ended in the middle: the one's first bytes, then what the
+//   other (extended past its end by the first's own bytes, as room taken at
+//   the end leaves it) holds from there, up to at least the other's own
+//   length;
+// - a power cut before the write was flushed: each 512-byte sector, by its
+//   offset, as the one or the other holds it there (each extended to the
+//   longer's length by the longer's bytes; past the shorter length, zeros
+//   count too), whatever the sectors' order, and the file as long as either
+//   side or anything between.
 bool IsCutOffState(const std::string& before, const std::string& after, const std::string& file);
 
 // A file as the journal's own history knows it, by its stamp now (see

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -321,6 +322,34 @@ std::vector<std::string> TornOrigins(const std::string& before, const std::strin
         if (std::find(origins.begin(), origins.end(), state) == origins.end()) origins.push_back(std::move(state));
     }
     return origins;
+}
+
+bool HoldsTornLine(const std::string& before, const std::string& after, const std::string& now) {
+    const Way forward(after, before), backward(before, after);
+    std::set<std::string_view> whole;
+    for (const std::string* side : {&before, &after}) {
+        const Lines lines(*side);
+        for (std::size_t i = 0; i < lines.count(); ++i) whole.insert(lines[i]);
+    }
+    // Each way's splice at each sector: the written bytes' line up to it, the other's from it.
+    std::set<std::string> torn;
+    const std::size_t longest = forward.extended.size();
+    for (std::size_t cut = kSector; cut < longest; cut += kSector) {
+        for (const auto& [head, rest] : {std::pair<const std::string*, const std::string*>(&backward.extended, &forward.extended),
+                                         std::pair<const std::string*, const std::string*>(&forward.extended, &backward.extended)}) {
+            const std::size_t newline = head->rfind('\n', cut - 1);
+            const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+            const std::size_t lineEnd = rest->find('\n', cut);
+            const std::size_t end = lineEnd == std::string::npos ? rest->size() : lineEnd + 1;
+            std::string line = head->substr(start, cut - start) + rest->substr(cut, end - cut);
+            if (whole.count(line) == 0) torn.insert(std::move(line));
+        }
+    }
+    const Lines lines(now);
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+        if (torn.count(std::string(lines[i])) != 0) return true;
+    }
+    return false;
 }
 
 std::optional<std::vector<SectionWrite>> WritesBetween(const std::vector<SectionEntries>& origin,

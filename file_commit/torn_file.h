@@ -22,6 +22,14 @@ namespace sorelune {
 // since: it is not torn, and its keys tell its side.
 std::vector<std::string> TornOrigins(const std::string& before, const std::string& after, const std::string& now);
 
+// True when a line of `now` is one that only a write torn at a sector
+// leaves: a line of one side up to the sector's start and the other's from
+// there, itself a line of neither (each side extended by the other's bytes
+// past its end, as in TornOrigins). A file that holds one and that
+// TornOrigins finds no state for was written since from bytes torn at more
+// places than one: which side it stands on cannot be told.
+bool HoldsTornLine(const std::string& before, const std::string& after, const std::string& now);
+
 // One section of a file as the platform's reader lists it.
 struct SectionEntries {
     std::wstring name;

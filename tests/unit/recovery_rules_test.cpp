@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,83 @@ TEST(Recovery, PutsBackWhatACutOffSaveLeftAndLeavesWhatAnotherProgramChanged) {
     EXPECT_EQ(RecoveryOf({"corvanta.ini", false, PlaceWay::Rename, "", after}, after), Recovery::PutBack);
     EXPECT_EQ(RecoveryOf({"corvanta.ini", false, PlaceWay::Rename, "", after}, before), Recovery::Leave);
     EXPECT_EQ(RecoveryOf({"corvanta.ini", false, PlaceWay::Rename, "", after}, std::nullopt), Recovery::Leave);
+}
+
+// An INI file of about `size` bytes whose lines all move when CopyPath's length changes.
+std::string NumberedIni(const char* copyPath, const char* tag, std::size_t size) {
+    std::string text = std::string("[settings]\r\nCopyPath=") + copyPath + "\r\n";
+    for (int i = 0; text.size() < size; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "Entry%05d=%s-%05d\r\n", i, tag, i);
+        text += line;
+    }
+    return text;
+}
+
+// `written` over `under` in place, as a power cut leaves it: `length`
+// bytes, each 512-byte sector for which `reached` holds as `written` has
+// it, the others as they were (each side extended by the longer's bytes).
+std::string TornAtSectors(const std::string& under, const std::string& written, const std::vector<bool>& reached,
+                          std::size_t length) {
+    const std::string& longer = under.size() < written.size() ? written : under;
+    std::string file(length, '\0');
+    for (std::size_t at = 0; at < length; ++at) {
+        const std::string& side = reached[at / 512] ? written : under;
+        file[at] = at < side.size() ? side[at] : longer[at];
+    }
+    return file;
+}
+
+TEST(Recovery, AFileTornAtAnySectorsByAPowerCutIsACutOffState) {
+    std::mt19937 random(35);
+    for (const std::size_t size : {1500, 5000, 70000}) {
+        const std::string old = NumberedIni("D:\\old", "sett", size);
+        const std::string longer = NumberedIni("D:\\a much longer new path", "sett", size + 30);
+        // The commit's write (the new bytes longer, then shorter) and a put back's (the old over the new).
+        const std::pair<const std::string*, const std::string*> ways[] = {{&old, &longer}, {&longer, &old}};
+        for (const auto& [under, written] : ways) {
+            const std::size_t sectors = (std::max(under->size(), written->size()) + 511) / 512;
+            std::vector<std::pair<std::string, std::vector<bool>>> patterns;
+            const auto add = [&](const char* name, const std::function<bool(std::size_t)>& reached) {
+                std::vector<bool> set(sectors);
+                for (std::size_t s = 0; s < sectors; ++s) set[s] = reached(s);
+                patterns.emplace_back(name, set);
+            };
+            add("only sector 1 written", [](std::size_t s) { return s == 1; });
+            add("only the middle sector written", [&](std::size_t s) { return s == sectors / 2; });
+            add("every sector but sector 1", [](std::size_t s) { return s != 1; });
+            add("every other sector", [](std::size_t s) { return s % 2 == 0; });
+            add("the first half", [&](std::size_t s) { return s < sectors / 2; });
+            add("the last half", [&](std::size_t s) { return s >= sectors / 2; });
+            add("none of it", [](std::size_t) { return false; });
+            add("only sector 0", [](std::size_t s) { return s == 0; });
+            for (int i = 0; i < 4; ++i) add("a random set", [&](std::size_t) { return random() % 2 == 0; });
+            for (const auto& [name, reached] : patterns) {
+                // The size either side's, or between: cut or not yet cut, the room taken or not.
+                for (const std::size_t length : {under->size(), written->size(), (under->size() + written->size()) / 2}) {
+                    SCOPED_TRACE(name + ", " + std::to_string(length) + " of " + std::to_string(under->size()) + " -> " +
+                                 std::to_string(written->size()) + " bytes");
+                    const std::string torn = TornAtSectors(*under, *written, reached, length);
+                    EXPECT_TRUE(IsCutOffState(old, longer, torn));
+                    EXPECT_EQ(RecoveryOf({"settings.ini", true, PlaceWay::InPlace, old, longer}, torn),
+                              torn == old ? Recovery::Leave : Recovery::PutBack);
+                    if (torn.size() < 1100) continue;
+                    // A line of neither in sector 2, and a byte more at the end: another program's.
+                    std::string other = torn;
+                    other.replace(1030, 5, "Tick=");
+                    EXPECT_FALSE(IsCutOffState(old, longer, other));
+                    if (torn.size() == longer.size()) {
+                        EXPECT_FALSE(IsCutOffState(old, longer, torn + "\n"));
+                    }
+                }
+            }
+        }
+        // Made longer, its new bytes never on the disk: zeros past the old end.
+        std::string zeroed = old + std::string(longer.size() - old.size(), '\0');
+        EXPECT_TRUE(IsCutOffState(old, longer, zeroed));
+        zeroed[100] = '\0';
+        EXPECT_FALSE(IsCutOffState(old, longer, zeroed)) << "zeros where the file had bytes already";
+    }
 }
 
 TEST(Recovery, ASaveWhoseFilesAreAllNewWasWhole) {

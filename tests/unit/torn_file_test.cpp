@@ -51,6 +51,37 @@ TEST(TornFile, TheHalfWrittenStateAnotherProgramStartedFromIsFoundOnEitherSideOf
     }
 }
 
+TEST(TornFile, ALineOnlyASectorTornWriteLeavesIsTold) {
+    // Long enough for several sectors; the longer path moves every line after it.
+    std::string before = "[settings]\r\nCopyPath=D:\\old\r\n", after = "[settings]\r\nCopyPath=D:\\a longer path\r\n";
+    for (int i = 0; i < 200; ++i) {
+        const std::string line = "Entry" + std::to_string(1000 + i) + "=value-" + std::to_string(i) + "\r\n";
+        before += line;
+        after += line;
+    }
+    const std::string extended = before + after.substr(before.size());
+    // Only sector 1 of the new bytes reached the disk, or every sector but it.
+    const std::string one = before.substr(0, 512) + after.substr(512, 512) + extended.substr(1024);
+    const std::string allButOne = after.substr(0, 512) + extended.substr(512, 512) + after.substr(1024);
+    const std::string cutOnce = after.substr(0, 1536) + extended.substr(1536);
+    const std::string line = "WrittenBy=main\r\n";
+    const struct {
+        const char* name;
+        std::string now;
+        bool torn;
+    } cases[] = {
+        {"sector 1 alone, a key added", one + line, true},
+        {"every sector but 1, a key added", With(allButOne, "CopyPath=D:\\a longer path\r\n", line), true},
+        {"cut once at a sector, a key added", cutOnce + line, true},
+        {"the bytes before, a key added", before + line, false},
+        {"the bytes after, a value changed", With(after, "Entry1100=", "x"), false},
+        {"the bytes after, a key added", With(after, "Entry1150=value-150\r\n", line), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HoldsTornLine(before, after, c.now), c.torn) << c.name;
+    }
+}
+
 TEST(TornFile, TheWritesBetweenTwoListingsAreChangedOrAddedKeysOnly) {
     const std::vector<SectionEntries> origin = {{L"settings", {L"CopyPath=D:\\a", L"Flag=1"}},
                                                 {L"log", {L"L01=x", L"note without a value"}}};
