@@ -3,7 +3,8 @@
 // later save, one of another install folder is never applied here, and a
 // finished save's journal put back after a later save changes nothing. A
 // file that a cut-off save left half written is never left so, even once
-// another program has written into it since. cut_save.exe runs the real
+// another program has written into it since, nor one that a power cut
+// left torn at some of its sectors. cut_save.exe runs the real
 // save and ends itself at the chosen point, or keeps a copy of its journal.
 #include <gtest/gtest.h>
 
@@ -303,6 +304,97 @@ TEST_F(JournalHistoryTest, AFileACutOffSaveLeftHalfWrittenIsRepairedNotLeft) {
                 ExpectStillSecondNames(names);
                 EXPECT_EQ(Journals(), std::vector<std::string>());
             }
+        }
+    }
+}
+
+// `written` over `under` in place as a power cut before the flush leaves
+// it: `length` bytes, each 512-byte sector that `reached` names as
+// `written` holds it, the others as they were (each side extended by the
+// longer's bytes: the room at the end, or the tail not yet cut).
+std::string TornAtSectors(const std::string& under, const std::string& written, bool (*reached)(std::size_t, std::size_t),
+                          std::size_t length) {
+    const std::string& longer = under.size() < written.size() ? written : under;
+    const std::size_t sectors = (longer.size() + 511) / 512;
+    std::string file(length, '\0');
+    for (std::size_t at = 0; at < length; ++at) {
+        const std::string& side = reached(at / 512, sectors) ? written : under;
+        file[at] = at < side.size() ? side[at] : longer[at];
+    }
+    return file;
+}
+
+// Writes `bytes` over the file at `path` in place: the same file, as a disk holds it after the power came back.
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+    const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << path;
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_TRUE(SetEndOfFile(file.get()));
+}
+
+TEST_F(JournalHistoryTest, AFileTornAtAnySectorsByAPowerCutIsPutBackWithTheOther) {
+    // corvanta.ini long enough for several sectors; DevCount 8 to 16 moves every byte after it.
+    std::string corvanta = "[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=1\r\n[ports]\r\n";
+    for (int port = 1; corvanta.size() < 4000; ++port) corvanta += "COM" + std::to_string(port) + "=on\r\n";
+    using Reached = bool (*)(std::size_t sector, std::size_t sectors);
+    const struct {
+        const char* name;
+        Reached reached;
+        bool newSize;  // the size change on the disk, not only the old
+    } tears[] = {
+        {"only sector 1 of the write", [](std::size_t s, std::size_t) { return s == 1; }, false},
+        {"every sector but the middle one", [](std::size_t s, std::size_t n) { return s != n / 2; }, false},
+        {"every other sector", [](std::size_t s, std::size_t) { return s % 2 == 0; }, false},
+        {"the new size, only sector 0 of the write", [](std::size_t s, std::size_t) { return s == 0; }, true},
+    };
+    const struct {
+        const char* name;
+        const char* file;  // the one torn
+        const char* point;  // where the save was cut: the torn file about to be written, the other as it is then
+        std::size_t settingsSize;
+    } files[] = {
+        {"settings.ini of 4 KiB, corvanta.ini as before", "settings.ini", "room", 4096},
+        {"settings.ini of 1 MiB, corvanta.ini as before", "settings.ini", "room", std::size_t{1} << 20},
+        {"corvanta.ini, settings.ini already new", "corvanta.ini", "first", 4096},
+    };
+    for (const auto& f : files) {
+        // Numbered notes rather than padding: CopyPath's new length moves bytes that differ.
+        std::string settings = SettingsIni(kBefore[0]);
+        std::string notes;
+        for (int i = 0; settings.size() + notes.size() < f.settingsSize; ++i) {
+            notes += "Note" + std::to_string(10000 + i) + "=sett-" + std::to_string(i) + "\r\n";
+        }
+        settings.insert(settings.find("Pad="), notes);
+        const std::string& under = f.file == std::string("settings.ini") ? settings : corvanta;
+        // The bytes the save writes, from a whole save of the same values into a folder of its own.
+        Leftovers left;
+        const std::string twin = "C:\\jh-twin\\";
+        left.folders.push_back(twin);
+        RemoveTree(twin);
+        ASSERT_TRUE(CreateDirectoryA(twin.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(twin + "settings.ini", settings) && WriteFileBytes(twin + "corvanta.ini", corvanta));
+        DWORD pid = 0;
+        ASSERT_NO_FATAL_FAILURE(RunCutSave("whole in " + twin, 0, &pid, &left));
+        const std::string written = ReadFileBytes(twin + f.file);
+        ASSERT_TRUE(written != under);
+        for (const auto& tear : tears) {
+            SCOPED_TRACE(std::string(f.name) + ": " + f.file + " holds " + tear.name);
+            ResetInstallDir();
+            WriteInstallFile("settings.ini", settings);
+            WriteInstallFile("corvanta.ini", corvanta);
+            const SecondNames names = GiveSecondNames(InstallPath());  // both written over in place
+            ASSERT_NO_FATAL_FAILURE(RunCutSave(f.point, 9, &pid, &left));
+            const std::string torn = TornAtSectors(under, written, tear.reached, tear.newSize ? written.size() : under.size());
+            ASSERT_TRUE(torn != under && torn != written);
+            ASSERT_NO_FATAL_FAILURE(WriteInPlace(InstallPath(f.file), torn));
+
+            ASSERT_NO_FATAL_FAILURE(StartAndClose(kBefore));
+            EXPECT_TRUE(ReadInstallFile("settings.ini") == settings) << "settings.ini is not as before the save";
+            EXPECT_TRUE(ReadInstallFile("corvanta.ini") == corvanta) << "corvanta.ini is not as before the save";
+            ExpectStillSecondNames(names);
+            EXPECT_EQ(Journals(), std::vector<std::string>());
         }
     }
 }
