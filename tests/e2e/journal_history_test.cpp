@@ -86,7 +86,7 @@ void ExpectStored(const char* const (&values)[7]) {
 }
 
 class JournalHistoryTest : public ConfirmFixture {
-protected:
+public:
     void TearDown() override {
         tool_.reset();
         standIns_.EndAll();
@@ -334,6 +334,19 @@ void WriteInPlace(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(SetEndOfFile(file.get()));
 }
 
+// What cut_save.exe's save writes into `file` when the folder holds
+// `settings` and `corvanta`: from a whole save into a folder of its own.
+std::string BytesSavedFrom(const std::string& settings, const std::string& corvanta, const char* file, Leftovers* left) {
+    const std::string twin = "C:\\jh-twin\\";
+    left->folders.push_back(twin);
+    RemoveTree(twin);
+    EXPECT_TRUE(CreateDirectoryA(twin.c_str(), nullptr));
+    EXPECT_TRUE(WriteFileBytes(twin + "settings.ini", settings) && WriteFileBytes(twin + "corvanta.ini", corvanta));
+    DWORD pid = 0;
+    JournalHistoryTest::RunCutSave("whole in " + twin, 0, &pid, left);
+    return ReadFileBytes(twin + file);
+}
+
 TEST_F(JournalHistoryTest, AFileTornAtAnySectorsByAPowerCutIsPutBackWithTheOther) {
     // corvanta.ini long enough for several sectors; DevCount 8 to 16 moves every byte after it.
     std::string corvanta = "[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=1\r\n[ports]\r\n";
@@ -368,17 +381,11 @@ TEST_F(JournalHistoryTest, AFileTornAtAnySectorsByAPowerCutIsPutBackWithTheOther
         }
         settings.insert(settings.find("Pad="), notes);
         const std::string& under = f.file == std::string("settings.ini") ? settings : corvanta;
-        // The bytes the save writes, from a whole save of the same values into a folder of its own.
         Leftovers left;
-        const std::string twin = "C:\\jh-twin\\";
-        left.folders.push_back(twin);
-        RemoveTree(twin);
-        ASSERT_TRUE(CreateDirectoryA(twin.c_str(), nullptr));
-        ASSERT_TRUE(WriteFileBytes(twin + "settings.ini", settings) && WriteFileBytes(twin + "corvanta.ini", corvanta));
-        DWORD pid = 0;
-        ASSERT_NO_FATAL_FAILURE(RunCutSave("whole in " + twin, 0, &pid, &left));
-        const std::string written = ReadFileBytes(twin + f.file);
+        std::string written;
+        ASSERT_NO_FATAL_FAILURE(written = BytesSavedFrom(settings, corvanta, f.file, &left));
         ASSERT_TRUE(written != under);
+        DWORD pid = 0;
         for (const auto& tear : tears) {
             SCOPED_TRACE(std::string(f.name) + ": " + f.file + " holds " + tear.name);
             ResetInstallDir();
@@ -397,6 +404,38 @@ TEST_F(JournalHistoryTest, AFileTornAtAnySectorsByAPowerCutIsPutBackWithTheOther
             EXPECT_EQ(Journals(), std::vector<std::string>());
         }
     }
+}
+
+// Torn at more sectors than one, then written by another program: which
+// side it stands on cannot be told, so nothing moves and the journal stays.
+TEST_F(JournalHistoryTest, AFileTornAtSectorsThenWrittenKeepsItsJournalAndMovesNothing) {
+    std::string settings = SettingsIni(kBefore[0]);
+    std::string notes;
+    for (int i = 0; notes.size() < 4000; ++i) notes += "Note" + std::to_string(10000 + i) + "=sett-" + std::to_string(i) + "\r\n";
+    settings.insert(settings.find("Pad="), notes);
+    ResetInstallDir();
+    Leftovers left;
+    std::string written;
+    ASSERT_NO_FATAL_FAILURE(written = BytesSavedFrom(settings, kCorvantaIni, "settings.ini", &left));
+    WriteInstallFile("settings.ini", settings);
+    WriteInstallFile("corvanta.ini", kCorvantaIni);
+    const SecondNames names = GiveSecondNames(InstallPath());
+    DWORD pid = 0;
+    ASSERT_NO_FATAL_FAILURE(RunCutSave("room", 9, &pid, &left));
+    const std::string corvantaCut = ReadInstallFile("corvanta.ini");
+    const std::string torn = TornAtSectors(settings, written, [](std::size_t s, std::size_t) { return s == 1; }, settings.size());
+    ASSERT_NO_FATAL_FAILURE(WriteInPlace(InstallPath("settings.ini"), torn));
+    ASSERT_TRUE(WritePrivateProfileStringA("settings", "WrittenBy", "main", InstallPath("settings.ini").c_str()));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, InstallPath("settings.ini").c_str());
+    const std::string found = ReadInstallFile("settings.ini");
+
+    ASSERT_NE(Start(), nullptr);
+    PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
+    ExpectExitZero();
+    tool_.reset();
+    EXPECT_TRUE(ReadInstallFile("settings.ini") == found) << "settings.ini was moved";
+    EXPECT_TRUE(ReadInstallFile("corvanta.ini") == corvantaCut) << "corvanta.ini was moved";
+    EXPECT_EQ(Journals().size(), 1u);
 }
 
 }  // namespace
