@@ -75,6 +75,19 @@ std::wstring FailureMessageOf(const SaveAnswer& answer) {
     return SaveFailureMessage(files, labels);
 }
 
+// A box with no owner hands the activation, once gone, to whichever window
+// the system picks, often another program's: the operator would type into
+// nothing. It comes back here, to the control that had the focus, or to the
+// first box the message named, with its text selected to be typed over.
+void GiveKeyboardBack(HWND window, HWND focus, const std::vector<SettingKey>& unsavable) {
+    SetForegroundWindow(window);
+    if (!unsavable.empty()) {
+        focus = GetDlgItem(window, ControlFor(unsavable.front())->id);
+        SendMessageW(focus, EM_SETSEL, 0, -1);
+    }
+    if (focus && IsChild(window, focus)) SetFocus(focus);
+}
+
 }  // namespace
 
 void ConfirmSettings(HWND window, AppState& state) {
@@ -84,7 +97,9 @@ void ConfirmSettings(HWND window, AppState& state) {
     if (!answer.saved()) {
         // Nothing was restarted and the window stays as it was, so that the
         // operator can mend the cause and confirm again without retyping.
+        const HWND focus = GetFocus();
         MessageBoxW(nullptr, FailureMessageOf(answer).c_str(), kSaveFailedCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        GiveKeyboardBack(window, focus, answer.unsavable);
         return;
     }
     MessageBoxW(nullptr, kSavedText, kSavedCaption, MB_OK | MB_TASKMODAL);

@@ -14,16 +14,6 @@
 
 namespace sorelune::e2e {
 
-const ShownKey kShownKeys[7] = {
-    {"settings.ini", "CopyPath", IDC_EDIT_COPY_PATH, false},
-    {"settings.ini", "ReserveSpace", IDC_EDIT_RESERVE_SPACE, false},
-    {"settings.ini", "CopyParalls", IDC_EDIT_COPY_PARALLS, false},
-    {"settings.ini", "DevLogFlag", IDC_CHECK_DEV_LOG, true},
-    {"corvanta.ini", "DevCount", IDC_EDIT_DEV_COUNT, false},
-    {"corvanta.ini", "AutoOverlay", IDC_CHECK_AUTO_OVERLAY, true},
-    {"corvanta.ini", "HuntPortFlag", IDC_CHECK_HUNT_PORT, true},
-};
-
 std::string ShownValue(const Tool& tool, const ShownKey& key) {
     if (key.isFlag) return IsCheckedBox(tool.Control(key.control)) ? "1" : "0";
     return TextOf(tool.Control(key.control));

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "settings_store/setting_keys.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"
 #include "tests/support/code_pages.h"
 #include "tests/support/files.h"
+#include "ui/control_ids.h"
 
 namespace sorelune::e2e {
 
@@ -24,14 +27,27 @@ std::string ValueIn(const char* file, const char* key, const char* absent = "<mi
 // Whether a file of InstallDir has this line, whatever its line ends.
 bool HasLine(const char* file, const std::string& wanted);
 
-// The seven keys with the control that shows each.
+// The keys with the control that shows each, written out apart from the tool's tables.
 struct ShownKey {
     const char* file;
     const char* key;
     int control;
     bool isFlag;
 };
-extern const ShownKey kShownKeys[7];
+inline constexpr ShownKey kShownKeys[] = {
+    {"settings.ini", "CopyPath", IDC_EDIT_COPY_PATH, false},
+    {"settings.ini", "ReserveSpace", IDC_EDIT_RESERVE_SPACE, false},
+    {"settings.ini", "CopyParalls", IDC_EDIT_COPY_PARALLS, false},
+    {"settings.ini", "DevLogFlag", IDC_CHECK_DEV_LOG, true},
+    {"corvanta.ini", "DevCount", IDC_EDIT_DEV_COUNT, false},
+    {"corvanta.ini", "AutoOverlay", IDC_CHECK_AUTO_OVERLAY, true},
+    {"corvanta.ini", "HuntPortFlag", IDC_CHECK_HUNT_PORT, true},
+};
+inline constexpr std::size_t kShownKeyCount = std::size(kShownKeys);
+static_assert(kShownKeyCount == kSettingCount, "one row here for each key of kSettings");
+// A value for each of kShownKeys, in its order. Passed by reference, a list
+// of another length does not compile.
+using ShownValues = const char* const[kShownKeyCount];
 
 // What a window's control shows: an edit box's text, "1" or "0" for a check box.
 std::string ShownValue(const Tool& tool, const ShownKey& key);

@@ -225,5 +225,53 @@ TEST_F(ConfirmTest, AFailedSaveIsReportedAndNothingIsRestartedOrLost) {
     }
 }
 
+TEST_F(ConfirmTest, AfterARefusedSaveTheKeyboardIsTheWindowsAgain) {
+    const TempFolder elsewhere;
+    StandIns::Place(elsewhere.path() + "corvanta.exe");
+    const struct {
+        const char* name;
+        bool readOnly;               // settings.ini read-only, so that its save is refused
+        const wchar_t* typedAtEnd;   // after the storage path, before the confirm
+        int focusAfter;              // where the box leaves the keyboard
+        bool tabFirst;               // Tab from there to the storage path before typing
+    } cases[] = {
+        // Back where it was: the button just clicked.
+        {"settings.ini read-only", true, L"", IDC_BUTTON_CONFIRM, true},
+        // On the box the message names, its text selected: typing replaces it.
+        {"a Thai letter in the storage path", false, L"\u0e01", IDC_EDIT_COPY_PATH, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIns_.EndAll();
+        ResetInstallDir();
+        WriteInstallFile("settings.ini", "[settings]\r\nCopyPath=D:\\old\r\n");
+        const std::string settingsIni = InstallPath("settings.ini");
+        if (c.readOnly) {
+            ASSERT_TRUE(SetFileAttributesA(settingsIni.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        // Another program's window, which the system may activate once the box is gone.
+        ASSERT_NE(standIns_.Start(elsewhere.path() + "corvanta.exe"), 0u);
+
+        Start();
+        PressKey(VK_END);
+        TypeText(c.typedAtEnd);
+        HWND box = Confirm();
+        EXPECT_EQ(ReadMessageBox(box).caption, Gbk(kSaveFailedCaption));
+        DismissMessageBox(box);
+
+        // Nothing here activates the window: what is typed now reaches it as it is.
+        EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == tool_->window(); }, 3000))
+            << "the window is not active after the box";
+        EXPECT_TRUE(WaitUntil([&] { return tool_->Focus() == Control(c.focusAfter); }, 3000));
+        if (c.tabFirst) PressKey(VK_TAB);
+        TypeText(L"E:\\new");
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(Control(IDC_EDIT_COPY_PATH)) == "E:\\new"; }, 3000))
+            << TextOf(Control(IDC_EDIT_COPY_PATH));
+
+        tool_.reset();
+        SetFileAttributesA(settingsIni.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 }  // namespace
 }  // namespace sorelune::e2e

@@ -27,8 +27,9 @@ std::string SettingsIni(std::size_t size) {
 constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=1\r\n";
 
 // The window's values before the save, and those cut_save.exe saves, in the order of kShownKeys.
-const char* const kBefore[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "1"};
-const char* const kSaved[7] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
+const char* const kBefore[] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "1"};
+const char* const kSaved[] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
+static_assert(std::size(kBefore) == kShownKeyCount && std::size(kSaved) == kShownKeyCount, "one value per shown key");
 
 // Journals anywhere a save may put one.
 std::vector<std::string> Journals() { return sorelune::Journals(InstallPath()); }
@@ -83,14 +84,14 @@ TEST_F(CutOffTest, TheNextStartUndoesASaveCutOffAtAnyPointAndLeavesNothingBehind
         }
 
         Start();
-        for (std::size_t i = 0; i < 7; ++i) {
+        for (std::size_t i = 0; i < kShownKeyCount; ++i) {
             EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), (c.bothNew ? kSaved : kBefore)[i]) << kShownKeys[i].key;
         }
         PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
         ExpectExitZero();
 
         if (c.bothNew) {
-            for (std::size_t i = 0; i < 7; ++i) {
+            for (std::size_t i = 0; i < kShownKeyCount; ++i) {
                 EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), kSaved[i]) << kShownKeys[i].key;
             }
             EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
@@ -142,14 +143,14 @@ TEST_F(CutOffTest, AfterAnotherProgramWroteAFileSinceTheCutOffBothFilesEndOnOneS
                                                        InstallPath(c.writtenFile).c_str()));
 
                 Start();
-                for (std::size_t i = 0; i < 7; ++i) {
+                for (std::size_t i = 0; i < kShownKeyCount; ++i) {
                     EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), (c.endsNew ? kSaved : kBefore)[i])
                         << kShownKeys[i].key;
                 }
                 PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
                 ExpectExitZero();
 
-                for (std::size_t i = 0; i < 7; ++i) {
+                for (std::size_t i = 0; i < kShownKeyCount; ++i) {
                     EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), (c.endsNew ? kSaved : kBefore)[i])
                         << kShownKeys[i].key;
                 }

@@ -31,6 +31,7 @@
 #include "app/app_state.h"
 #include "settings_store/settings_save.h"
 #include "tests/e2e/this_machine.h"
+#include "tests/support/per_setting.h"
 
 namespace {
 
@@ -129,9 +130,9 @@ int main(int argc, char** argv) {
     }
     if (!cut) return 2;
     // In the order of kSettings: CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag.
-    const char* const first[kSettingCount] = {"D:\\cut\\new path", "70", "9", "16", "0", "0", "0"};
-    const char* const others[kSettingCount] = {"D:\\cut\\new path", "70", "9", "8", "1", "1", "0"};
-    const char* const* values = second ? others : first;
+    const auto first = PerSetting<const char*>({"D:\\cut\\new path", "70", "9", "16", "0", "0", "0"});
+    const auto others = PerSetting<const char*>({"D:\\cut\\new path", "70", "9", "8", "1", "1", "0"});
+    const auto& values = second ? others : first;
     SettingEdits edits;
     for (std::size_t i = 0; i < kSettingCount; ++i) edits[i] = {"", true, std::string(values[i])};
     bool filled = false;

@@ -2,8 +2,11 @@
 // table: each control's class, text and place in the client area.
 #pragma once
 
+#include <iterator>
+
 #include "tests/e2e/driver.h"
 #include "ui/control_ids.h"
+#include "ui/layout.h"
 
 namespace sorelune::e2e {
 
@@ -33,5 +36,6 @@ inline constexpr ExpectedControl kExpectedControls[] = {
     {IDC_CHECK_DEV_LOG, "Button", L"是否启用", {80, 208, 80, 24}},
     {IDC_BUTTON_CONFIRM, "Button", L"确定", {80, 248, 112, 32}},
 };
+static_assert(std::size(kExpectedControls) == kControlCount, "one row here for each row of the tool's control table");
 
 }  // namespace sorelune::e2e

@@ -33,7 +33,7 @@ constexpr char kSettingsIni[] =
     "CopyParalls=4\r\nDevLogFlag=1\r\nKeepDays=30\r\n[notes]\r\nA=1\r\n";
 constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\r\nAutoOverlay=1\r\nHuntPortFlag=0\r\n";
 // The values of kShownKeys in those files, and the lines besides them.
-const char* const kValues[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "0"};
+const char* const kValues[] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "0"};
 const char* const kOtherLines[][2] = {
     {"settings.ini", "; by the main program"}, {"settings.ini", "[settings]"}, {"settings.ini", "KeepDays=30"},
     {"settings.ini", "[notes]"},               {"settings.ini", "A=1"},        {"corvanta.ini", "[ports]"},
@@ -206,8 +206,8 @@ protected:
         WriteInstallFile("corvanta.ini", kCorvantaIni);
     }
 
-    void ExpectShown(const char* const (&values)[7]) const {
-        for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), values[i]) << kShownKeys[i].key;
+    void ExpectShown(const ShownValues& values) const {
+        for (std::size_t i = 0; i < kShownKeyCount; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), values[i]) << kShownKeys[i].key;
     }
 
     // A start that shows the files' values, then a confirm that saves them.
@@ -219,7 +219,7 @@ protected:
     void Save() { ConfirmSavedWithNoMainProgram(); }
 
     static void ExpectFilesKept() {
-        for (std::size_t i = 0; i < 7; ++i) {
+        for (std::size_t i = 0; i < kShownKeyCount; ++i) {
             EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), kValues[i]) << kShownKeys[i].key;
         }
         for (const auto& [file, line] : kOtherLines) EXPECT_TRUE(HasLine(file, line)) << file << " lost " << line;
@@ -294,7 +294,7 @@ TEST_F(HostileFindTest, AJournalOfAnotherOwnerIsNeitherAppliedNorRemoved) {
     ASSERT_NE(cutSettings, kSettingsIni);
 
     // A start that shows `values` and is closed without a save.
-    const auto startAndClose = [&](const char* const (&values)[7]) {
+    const auto startAndClose = [&](const ShownValues& values) {
         ASSERT_NE(Start(), nullptr);
         ExpectShown(values);
         PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
@@ -302,7 +302,7 @@ TEST_F(HostileFindTest, AJournalOfAnotherOwnerIsNeitherAppliedNorRemoved) {
         tool_.reset();
     };
     Rig("chown|1234|" + journal);
-    const char* const cutValues[7] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "0"};
+    const char* const cutValues[] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "0"};
     startAndClose(cutValues);
     EXPECT_EQ(ReadInstallFile("settings.ini"), cutSettings);
     EXPECT_EQ(ReadInstallFile("corvanta.ini"), kCorvantaIni);
@@ -379,7 +379,7 @@ TEST_F(HostileFindTest, NothingAnotherUserPutsInTheTemporaryFolderSteersASaveInP
         }
         if (saved) {
             EXPECT_EQ(ValueIn("settings.ini", "ReserveSpace"), "77");
-            for (std::size_t i = 0; i < 7; ++i) {
+            for (std::size_t i = 0; i < kShownKeyCount; ++i) {
                 if (i == 1) continue;  // the one changed
                 EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), kValues[i]) << kShownKeys[i].key;
             }

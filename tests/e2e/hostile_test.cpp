@@ -221,7 +221,7 @@ TEST_F(HostileTest, InstallDirBeingAFileIsReportedAsAFailedSave) {
     ASSERT_TRUE(WriteFileBytes(folder, bytes));
 
     Start();
-    ExpectShown(std::vector<std::string>(7));
+    ExpectShown(std::vector<std::string>(kShownKeyCount));
     HWND box = Confirm();
     ExpectFailureBox(box, Gbk(kSaveFailedText) + "\r\n" +
                               FailureLine(InstallPath("settings.ini"), ERROR_PATH_NOT_FOUND) + "\r\n" +

@@ -34,9 +34,9 @@ constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\
 
 // In the order of kShownKeys: the fixtures' values, those of cut_save.exe's
 // first set, and of its second (corvanta.ini's back as before the first).
-const char* const kBefore[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "1"};
-const char* const kFirst[7] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
-const char* const kSecond[7] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "1"};
+const char* const kBefore[] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "1", "1"};
+const char* const kFirst[] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
+const char* const kSecond[] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "1"};
 
 std::string TempPath() {
     char temp[MAX_PATH];
@@ -79,8 +79,8 @@ void ExpectStillSecondNames(const SecondNames& names) {
     }
 }
 
-void ExpectStored(const char* const (&values)[7]) {
-    for (std::size_t i = 0; i < 7; ++i) {
+void ExpectStored(const ShownValues& values) {
+    for (std::size_t i = 0; i < kShownKeyCount; ++i) {
         EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), values[i]) << kShownKeys[i].key;
     }
 }
@@ -106,12 +106,12 @@ public:
         ASSERT_EQ(exit, code) << "cut_save.exe " << arguments;
     }
 
-    void ExpectShown(const char* const (&values)[7]) const {
-        for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), values[i]) << kShownKeys[i].key;
+    void ExpectShown(const ShownValues& values) const {
+        for (std::size_t i = 0; i < kShownKeyCount; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), values[i]) << kShownKeys[i].key;
     }
 
     // A start that shows `values` and is closed without a save.
-    void StartAndClose(const char* const (&values)[7]) {
+    void StartAndClose(const ShownValues& values) {
         ASSERT_NE(Start(), nullptr);
         ExpectShown(values);
         PostMessageW(tool_->window(), WM_CLOSE, 0, 0);
@@ -146,7 +146,7 @@ TEST_F(JournalHistoryTest, AJournalStuckSinceACutOffSaveNeverUndoesALaterSave) {
             const std::string settingsNow = ReadInstallFile("settings.ini");
             const std::string corvantaNow = ReadInstallFile("corvanta.ini");
 
-            const char* const written[7] = {"E:\\main", "70", "9", "0", "12", "1", "1"};
+            const char* const written[] = {"E:\\main", "70", "9", "0", "12", "1", "1"};
             ASSERT_NO_FATAL_FAILURE(StartAndClose(written));
             EXPECT_EQ(ReadInstallFile("settings.ini"), settingsNow);
             EXPECT_EQ(ReadInstallFile("corvanta.ini"), corvantaNow);
@@ -167,7 +167,7 @@ TEST_F(JournalHistoryTest, AJournalStuckSinceACutOffSaveNeverUndoesALaterSave) {
             }, 5000)) << TextOf(Control(IDC_EDIT_COPY_PATH)) << " / " << TextOf(Control(IDC_EDIT_DEV_COUNT));
             ConfirmSavedWithNoMainProgram();
 
-            const char* const confirmed[7] = {row.copyPath.c_str(), "70", "9", "0", row.devCount.c_str(), "1", "1"};
+            const char* const confirmed[] = {row.copyPath.c_str(), "70", "9", "0", row.devCount.c_str(), "1", "1"};
             ASSERT_NO_FATAL_FAILURE(StartAndClose(confirmed));
             ExpectStored(confirmed);
             for (const char* line : {"; written by the main program", "KeepDays=30", "[notes]", "[tail]", "Last=the end"}) {
@@ -210,7 +210,7 @@ TEST_F(JournalHistoryTest, AJournalOfAnotherInstallFolderIsNeverApplied) {
         const std::string corvantaNow = ReadInstallFile("corvanta.ini");
         const SecondNames names = inPlace ? GiveSecondNames(InstallPath()) : SecondNames();
 
-        const char* const shown[7] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "1"};
+        const char* const shown[] = {"D:\\cut\\new path", "70", "9", "0", "8", "1", "1"};
         ASSERT_NO_FATAL_FAILURE(StartAndClose(shown));
         EXPECT_EQ(ReadInstallFile("settings.ini"), settingsCut);
         EXPECT_EQ(ReadInstallFile("corvanta.ini"), corvantaNow);
@@ -269,7 +269,7 @@ TEST_F(JournalHistoryTest, AFileACutOffSaveLeftHalfWrittenIsRepairedNotLeft) {
         {"a key of its own in [settings]", {{"settings", "WrittenBy"}}},
         {"keys after the torn point and before it", {{"tail", "Seen"}, {"settings", "WrittenBy"}}},
     };
-    const char* const before[7] = {"D:\\c", "50", "4", "1", "8", "1", "1"};
+    const char* const before[] = {"D:\\c", "50", "4", "1", "8", "1", "1"};
     for (const auto& cut : cuts) {
         for (const auto& other : others) {
             for (const bool corvantaInPlace : {false, true}) {

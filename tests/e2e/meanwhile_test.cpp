@@ -23,7 +23,7 @@ constexpr char kSettingsIni[] =
 constexpr char kCorvantaIni[] = "[ports]\r\nCOM1=on\r\n[settings]\r\nDevCount=8\r\nAutoOverlay=0\r\nHuntPortFlag=1\r\n";
 
 // What the fixtures store, key by key, in the order of kShownKeys.
-const char* const kStored[7] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "0", "1"};
+const char* const kStored[] = {"D:\\CorvantaData\\copy", "50", "4", "1", "8", "0", "1"};
 
 void WriteFixtures(std::size_t padding = 0) {
     // Padding in a section of its own makes the files take longer to rewrite.
@@ -64,8 +64,8 @@ protected:
         tool_.reset();
         standIns_.EndAll();
     }
-    void ExpectStored(const char* const values[7]) const {
-        for (std::size_t i = 0; i < 7; ++i) {
+    void ExpectStored(const ShownValues& values) const {
+        for (std::size_t i = 0; i < kShownKeyCount; ++i) {
             EXPECT_EQ(ValueIn(kShownKeys[i].file, kShownKeys[i].key), values[i]) << kShownKeys[i].key;
         }
     }
@@ -82,7 +82,7 @@ TEST_F(MeanwhileTest, WhileTheMainProgramRewritesItsFilesTheWindowShowsThemAndAn
             for (int run = 0; run < 6; ++run) {
                 SCOPED_TRACE("start " + std::to_string(run));
                 Start();
-                for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), kStored[i]) << kShownKeys[i].key;
+                for (std::size_t i = 0; i < kShownKeyCount; ++i) EXPECT_EQ(ShownValue(*tool_, kShownKeys[i]), kStored[i]) << kShownKeys[i].key;
                 HWND box = Confirm();
                 ExpectSuccessBox(box);
                 DismissMessageBox(box);
@@ -116,7 +116,7 @@ TEST_F(MeanwhileTest, WhatAnotherProgramChangedWhileTheWindowWasOpenIsKeptBeside
     DismissMessageBox(box);
     DismissNotStartedWarning();
     ExpectExitZero();
-    const char* const expected[7] = {"E:\\elsewhere", "50", "4", "1", "80", "1", "1"};
+    const char* const expected[] = {"E:\\elsewhere", "50", "4", "1", "80", "1", "1"};
     ExpectStored(expected);
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");
 }
@@ -188,7 +188,7 @@ TEST_F(MeanwhileTest, AWriteOfTheOldBytesRightAfterTheSavesRenameShowsAndTheSave
         EXPECT_EQ(code, 0u);
     }
     // The values cut_save.exe saves, and the other program's write.
-    const char* const saved[7] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
+    const char* const saved[] = {"D:\\cut\\new path", "70", "9", "0", "16", "0", "0"};
     ExpectStored(saved);
     EXPECT_EQ(ValueIn("settings.ini", "Tick"), "1");
     EXPECT_EQ(ValueIn("settings.ini", "KeepDays"), "30");

@@ -190,7 +190,9 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
     HWND window = Start();
     int children = 0;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++children;
-    EXPECT_EQ(children, 16);
+    EXPECT_EQ(children, static_cast<int>(std::size(kExpectedControls)));
+    RECT client = {};
+    ASSERT_TRUE(GetClientRect(window, &client));
     for (const ExpectedControl& c : kExpectedControls) {
         SCOPED_TRACE(c.id);
         HWND control = GetDlgItem(window, c.id);
@@ -200,7 +202,13 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
         EXPECT_STRCASEEQ(className, c.className);
         // Read as an ANSI program on code page 936 reads it.
         EXPECT_EQ(TextOf(control), Gbk(c.text));
-        EXPECT_EQ(BoxOf(control), c.box);
+        const Box box = BoxOf(control);
+        EXPECT_EQ(box, c.box);
+        // Wholly inside the client area, where the operator sees it.
+        EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.left + box.width <= client.right &&
+                    box.top + box.height <= client.bottom)
+            << box.left << "," << box.top << " " << box.width << "x" << box.height << " in " << client.right << "x"
+            << client.bottom;
         EXPECT_TRUE(IsWindowVisible(control));
         EXPECT_TRUE(IsWindowEnabled(control));
     }
@@ -279,7 +287,7 @@ TEST_F(WindowTest, EnterDoesNothingEvenOnTheButton) {
     Start();
     ASSERT_TRUE(tool_->Activate());
     PressKey(VK_RETURN);
-    for (int i = 0; i < 7; ++i) PressKey(VK_TAB);
+    PressKey(VK_TAB, /*shift=*/true);  // from the first box back round to the button
     ASSERT_TRUE(WaitUntil([&] { return tool_->Focus() == tool_->Control(IDC_BUTTON_CONFIRM); }, 3000));
     PressKey(VK_RETURN);
     Sleep(500);

@@ -6,7 +6,7 @@
 namespace sorelune {
 namespace {
 
-TEST(FolderPartLength, EndsAfterTheLastRealBackslash) {
+TEST(AnsiFolderPartLength, EndsAfterTheLastBackslashThatIsNoTrailByte) {
     struct Case {
         const char* path;
         std::size_t expected;

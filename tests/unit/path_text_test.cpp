@@ -6,7 +6,7 @@
 namespace sorelune {
 namespace {
 
-TEST(FolderPartLength, EndsAfterTheLastRealBackslash) {
+TEST(WideFolderPartLength, EndsAfterTheLastBackslash) {
     struct Case {
         const wchar_t* path;
         std::size_t expected;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/code_page.h"
 #include "file_commit/profile_check.h"
-#include "settings_store/setting_keys.h"
 #include "settings_store/settings_store.h"
 #include "tests/support/files.h"
 #include "tests/support/hostile_ini.h"
@@ -35,13 +35,14 @@ bool ExpectSameVerdict(const std::string& original, const std::string& staged, c
     return verdict.quick;
 }
 
-// `bytes` with the writer's seven keys written into it, as a save stages it.
+// `bytes` with the keys of a save written into it, as a save stages it.
 std::string Written(const std::string& bytes, const TempFolder& folder) {
     const std::string path = folder.Write("staged.ini", bytes);
-    const char* values[] = {"D:\\new", "77", "3", "9", "1", "0", "1"};
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        EXPECT_TRUE(SettingsStore::WriteSettingAt(Widen(path), kSettings[i].key, values[i]));
-    }
+    const std::pair<const char*, const char*> writes[] = {{"CopyPath", "D:\\new"}, {"ReserveSpace", "77"},
+                                                          {"CopyParalls", "3"},      {"DevCount", "9"},
+                                                          {"AutoOverlay", "1"},      {"HuntPortFlag", "0"},
+                                                          {"DevLogFlag", "1"}};
+    for (const auto& [key, value] : writes) EXPECT_TRUE(SettingsStore::WriteSettingAt(Widen(path), key, value));
     return ReadFileBytes(path);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/unique_handle.h"
 #include "tests/support/files.h"
+#include "tests/support/per_setting.h"
 
 namespace sorelune {
 namespace {
@@ -13,7 +14,7 @@ class SettingsLoadTest : public ::testing::Test {
 protected:
     // In the order of the key table.
     std::array<std::string, kSettingCount> Stored() const {
-        return {"D:\\data", "50", "4", "8", "1", "yes", "0"};
+        return PerSetting<std::string>({"D:\\data", "50", "4", "8", "1", "yes", "0"});
     }
     void WriteBoth() const {
         folder.Write("settings.ini", "; kept\r\n[settings]\r\nCopyPath=D:\\data\r\nReserveSpace=50\r\nCopyParalls=4\r\n"
@@ -38,7 +39,7 @@ TEST_F(SettingsLoadTest, AbsentFilesReadEmptyAndAFileHeldWithoutSharingIsUnread)
     folder.Write("corvanta.ini", "[settings]\r\nDevCount=8\r\n");
     {
         const StoredSettings stored = LoadStoredSettings(store);
-        EXPECT_EQ(stored.values, (std::array<std::string, kSettingCount>{"", "", "", "8", "", "", ""}));
+        EXPECT_EQ(stored.values, PerSetting<std::string>({"", "", "", "8", "", "", ""}));
         EXPECT_TRUE(stored.unreadFiles.empty());
     }
     const UniqueHandle held(CreateFileA((folder.path() + "corvanta.ini").c_str(), GENERIC_READ, 0, nullptr,
@@ -46,7 +47,7 @@ TEST_F(SettingsLoadTest, AbsentFilesReadEmptyAndAFileHeldWithoutSharingIsUnread)
     ASSERT_TRUE(held);
     const StoredSettings stored = LoadStoredSettings(store);
     EXPECT_EQ(stored.unreadFiles, std::vector<std::string>{kCorvantaIni});
-    EXPECT_EQ(stored.values[3], "");
+    EXPECT_EQ(stored.values[IndexOf(SettingKey::DevCount)], "");
 }
 
 TEST_F(SettingsLoadTest, AFileKeptOpenForWritingPastTheWaitIsReadAsItIs) {

@@ -18,6 +18,7 @@
 #include "file_commit/save_turn.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
+#include "tests/support/per_setting.h"
 
 namespace sorelune {
 namespace {
@@ -37,7 +38,7 @@ SettingEdits Edits(const Values& values) {
 }
 
 // In the order of the key table: CopyPath, ReserveSpace, CopyParalls, DevCount, AutoOverlay, HuntPortFlag, DevLogFlag.
-Values NewValues() { return {"D:\\new", "60", "2", "4", "0", "1", "0"}; }
+Values NewValues() { return PerSetting<std::optional<std::string>>({"D:\\new", "60", "2", "4", "0", "1", "0"}); }
 
 // What a save's journal records of a file as a cut-off left it at `path`:
 // where it holds the bytes after, the file they were put into, with the
@@ -335,14 +336,13 @@ TEST_F(SettingsSaveTest, AValueIsTakenAsLoadedOnlyFromTheBytesItWasLoadedFrom) {
         SCOPED_TRACE(asLoaded ? "as loaded" : "one byte off");
         folder.Write("settings.ini", kSettingsText);
         folder.Write("corvanta.ini", kCorvantaText);
-        SettingEdits edits = {{{"", false, ""},
-                               {"", false, ""},
-                               {"", false, ""},
-                               {"9", false, "12"},  // stored as 8, loaded as 9
-                               {"1", false, "1"},
-                               {"0", false, "0"},
-                               {"1", false, "1"}}};
-        edits[0] = {"D:\\old", false, "D:\\old"};
+        SettingEdits edits = PerSetting<SettingEdit>({{"D:\\old", false, "D:\\old"},
+                                                      {"", false, ""},
+                                                      {"", false, ""},
+                                                      {"9", false, "12"},  // stored as 8, loaded as 9
+                                                      {"1", false, "1"},
+                                                      {"0", false, "0"},
+                                                      {"1", false, "1"}});
         std::string corvanta = kCorvantaText;
         if (!asLoaded) corvanta.back() = ' ';
         // With the reader's listing of [settings] in those bytes, as the load has it.
@@ -359,7 +359,7 @@ TEST_F(SettingsSaveTest, AValueIsTakenAsLoadedOnlyFromTheBytesItWasLoadedFrom) {
 TEST_F(SettingsSaveTest, CreatesMissingFiles) {
     DeleteFileA((folder.path() + "settings.ini").c_str());
     DeleteFileA((folder.path() + "corvanta.ini").c_str());
-    EXPECT_TRUE(SaveSettings(store, Edits({"", "", "", "", "0", "0", "0"}), {}).saved());
+    EXPECT_TRUE(SaveSettings(store, Edits(PerSetting<std::optional<std::string>>({"", "", "", "", "0", "0", "0"})), {}).saved());
     EXPECT_NE(Bytes("settings.ini").find("CopyPath="), std::string::npos);
     EXPECT_EQ(store.ReadSetting(kCorvantaIni, "AutoOverlay"), "0");
     EXPECT_EQ(Files(), (std::vector<std::string>{"corvanta.ini", "settings.ini"}));
@@ -367,8 +367,8 @@ TEST_F(SettingsSaveTest, CreatesMissingFiles) {
 
 TEST_F(SettingsSaveTest, WritesNothingForAValueItCannotHoldOrAFileThatWasNotRead) {
     Values values = NewValues();
-    values[0].reset();
-    values[3].reset();
+    values[IndexOf(SettingKey::CopyPath)].reset();
+    values[IndexOf(SettingKey::DevCount)].reset();
     SaveAnswer answer = SaveSettings(store, Edits(values), {});
     EXPECT_EQ(answer.unsavable, (std::vector<SettingKey>{SettingKey::CopyPath, SettingKey::DevCount}));
     EXPECT_TRUE(answer.files.empty());
@@ -551,7 +551,7 @@ TEST_F(SettingsSaveTest, WhenTheSecondFileFailsTheFirstIsPutBackAsItWas) {
 TEST_F(SettingsSaveTest, AValueThatDoesNotReadBackAsWrittenIsCaught) {
     // A line break would make a key of its own: the copy does not hold what was written.
     Values values = NewValues();
-    values[0] = "D:\\x\r\nAutoOverlay=1";
+    values[IndexOf(SettingKey::CopyPath)] = "D:\\x\r\nAutoOverlay=1";
     const SaveAnswer answer = SaveSettings(store, Edits(values), {});
     ASSERT_EQ(answer.files.size(), 1u);
     EXPECT_EQ(answer.files[0].path, store.PathOf(kSettingsIni));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_commit/profile_text.h"
 #include "settings_store/setting_keys.h"
 #include "tests/support/files.h"
 
@@ -33,11 +34,11 @@ TEST_F(SettingsStoreTest, AbsentOrEmptyValuesReadAsEmptyText) {
     EXPECT_EQ(SettingsStore(folder.path() + "nowhere\\").ReadSetting(kSettingsIni, "CopyPath"), "");
 }
 
-TEST_F(SettingsStoreTest, SkipsLeadingBlanksOfPathAndKey) {
+// The tool's rule: a key or a path of nothing but blanks reads as empty,
+// where the platform's reader would give the section's key names or read
+// win.ini.
+TEST_F(SettingsStoreTest, ABlankKeyOrPathReadsEmpty) {
     folder.Write("settings.ini", "[settings]\r\nCopyPath=found\r\n");
-    EXPECT_EQ(SettingsStore(" \t" + folder.path()).ReadSetting(kSettingsIni, "CopyPath"), "found");
-    EXPECT_EQ(store.ReadSetting(kSettingsIni, "\x01\t  CopyPath"), "found");
-    // A key of nothing but blanks is not looked up at all (it would list the section's keys).
     EXPECT_EQ(store.ReadSetting(kSettingsIni, " \t"), "");
     EXPECT_EQ(SettingsStore(" ").ReadSetting("", "CopyPath"), "");
 }
@@ -50,8 +51,11 @@ TEST_F(SettingsStoreTest, GbkBytesComeBackByteForByte) {
     EXPECT_EQ(store.ReadSetting(kSettingsIni, "ReserveSpace"), "\xD2\xBB\xB0\xD9");
 }
 
-TEST_F(SettingsStoreTest, LongValuesComeBackWhole) {
-    for (std::size_t length : {10238u, 10239u, 10240u, 20000u}) {
+// The tool's rule: a value is read whole, never cut at the first buffer, or
+// the next save would write it back cut. Around that buffer's size, where
+// the platform's reader cuts.
+TEST_F(SettingsStoreTest, AValueLongerThanTheFirstBufferIsReadWhole) {
+    for (std::size_t length : {kFirstValueBuffer - 2, kFirstValueBuffer - 1, kFirstValueBuffer, 2 * kFirstValueBuffer}) {
         std::string value;
         for (std::size_t i = 0; i < length; ++i) value += static_cast<char>('A' + i % 26);
         folder.Write("settings.ini", "[settings]\r\nCopyPath=" + value + "\r\nReserveSpace=5\r\n");
