@@ -14,8 +14,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <set>
+#include <map>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "file_commit/profile_check.h"
@@ -326,28 +327,41 @@ std::vector<std::string> TornOrigins(const std::string& before, const std::strin
 
 bool HoldsTornLine(const std::string& before, const std::string& after, const std::string& now) {
     const Way forward(after, before), backward(before, after);
-    std::set<std::string_view> whole;
+    std::unordered_set<std::string_view> whole;
     for (const std::string* side : {&before, &after}) {
         const Lines lines(*side);
         for (std::size_t i = 0; i < lines.count(); ++i) whole.insert(lines[i]);
     }
-    // Each way's splice at each sector: the written bytes' line up to it, the other's from it.
-    std::set<std::string> torn;
-    const std::size_t longest = forward.extended.size();
-    for (std::size_t cut = kSector; cut < longest; cut += kSector) {
-        for (const auto& [head, rest] : {std::pair<const std::string*, const std::string*>(&backward.extended, &forward.extended),
-                                         std::pair<const std::string*, const std::string*>(&forward.extended, &backward.extended)}) {
-            const std::size_t newline = head->rfind('\n', cut - 1);
-            const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
-            const std::size_t lineEnd = rest->find('\n', cut);
-            const std::size_t end = lineEnd == std::string::npos ? rest->size() : lineEnd + 1;
-            std::string line = head->substr(start, cut - start) + rest->substr(cut, end - cut);
-            if (whole.count(line) == 0) torn.insert(std::move(line));
-        }
+    // The lines of `now` that neither side holds, by length: few, and only
+    // these are compared with a splice, which is never copied out (a line
+    // of a megabyte is cut at every sector of it).
+    const Lines nowLines(now);
+    std::multimap<std::size_t, std::string_view> strange;
+    for (std::size_t i = 0; i < nowLines.count(); ++i) {
+        if (whole.count(nowLines[i]) == 0) strange.emplace(nowLines[i].size(), nowLines[i]);
     }
-    const Lines lines(now);
-    for (std::size_t i = 0; i < lines.count(); ++i) {
-        if (torn.count(std::string(lines[i])) != 0) return true;
+    if (strange.empty()) return false;
+    const std::string& b = forward.extended;   // before, with the room
+    const std::string& a = backward.extended;  // after, with the old tail
+    const Lines bLines(b), aLines(a);
+    // Each way's splice at each sector: the written bytes' line up to it, the other's from it.
+    for (std::size_t cut = kSector; cut < b.size(); cut += kSector) {
+        for (const bool afterFirst : {true, false}) {
+            const std::string& head = afterFirst ? a : b;
+            const std::string& rest = afterFirst ? b : a;
+            const Lines& headLines = afterFirst ? aLines : bLines;
+            const Lines& restLines = afterFirst ? bLines : aLines;
+            const std::size_t start = head[cut - 1] == '\n' ? cut : headLines.StartOf(headLines.LineOf(cut - 1));
+            const std::size_t end = restLines.StartOf(restLines.LineOf(cut) + 1);
+            const auto [from, to] = strange.equal_range((cut - start) + (end - cut));
+            for (auto line = from; line != to; ++line) {
+                const std::string_view text = line->second;
+                if (text.compare(0, cut - start, head, start, cut - start) == 0 &&
+                    text.compare(cut - start, end - cut, rest, cut, end - cut) == 0) {
+                    return true;
+                }
+            }
+        }
     }
     return false;
 }
