@@ -253,7 +253,7 @@ namespace {
 struct LeastFile {
     std::string name;
     std::wstring original, copy;
-    UniqueHandle hold;
+    FileHandle hold;
     std::string before, after;
 };
 

@@ -22,9 +22,9 @@ namespace {
 // How long another program's changes to a held file are waited out.
 constexpr DWORD kChangesPatienceMs = 1000;
 
-using Files = std::vector<std::unique_ptr<StagedFile>>;
+using StagedFiles = std::vector<std::unique_ptr<StagedFile>>;
 
-bool AnyIs(const Files& files, StagedState state) {
+bool AnyIs(const StagedFiles& files, StagedState state) {
     return std::any_of(files.begin(), files.end(), [&](const auto& f) { return f->state() == state; });
 }
 
@@ -50,7 +50,7 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
     const std::uint64_t mark = NowAsFileTime();
     // Declared before the files, so that it goes after them: their room given back first.
     Journal journal(Widen(set.folder), temp);
-    Files files;
+    StagedFiles files;
     for (const std::string& file : set.files) {
         files.push_back(std::make_unique<StagedFile>(set, file, virtualized, temp));
         files.back()->MarkPutWith(mark);

@@ -4,17 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/unique_handle.h"
 #include "file_commit/file_facts.h"
+#include "file_commit/file_system.h"
 #include "file_commit/found_file.h"
 
 namespace sorelune {
 
 bool SeekTo(HANDLE file, std::size_t offset, DWORD* error) {
-    LONG high = static_cast<LONG>(static_cast<std::uint64_t>(offset) >> 32);
-    SetLastError(NO_ERROR);
-    if (SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != NO_ERROR) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!Files().SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
         *error = GetLastError();
         return false;
     }
@@ -27,7 +26,7 @@ bool ReadAllFrom(HANDLE file, std::string* bytes, DWORD* error) {
     char chunk[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file, chunk, sizeof(chunk), &got, nullptr)) {
+        if (!Files().ReadFile(file, chunk, sizeof(chunk), &got, nullptr)) {
             *error = GetLastError();
             return false;
         }
@@ -37,8 +36,9 @@ bool ReadAllFrom(HANDLE file, std::string* bytes, DWORD* error) {
 }
 
 bool ReadAll(const std::wstring& path, std::string* bytes, DWORD* error) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(Files().CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         *error = GetLastError();
         return false;
@@ -53,7 +53,7 @@ bool WriteAllAt(HANDLE file, std::size_t offset, const char* data, std::size_t s
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
         DWORD done = 0;
         SetLastError(NO_ERROR);
-        if (!WriteFile(file, data, chunk, &done, nullptr) || done == 0) {
+        if (!Files().WriteFile(file, data, chunk, &done, nullptr) || done == 0) {
             *error = GetLastError();
             return false;
         }
@@ -68,9 +68,9 @@ bool CutAt(HANDLE file, std::size_t size, DWORD* error) {
     // Already that long: nothing to cut. Wine sets an end at the file's own
     // size by writing past it, which a full disk refuses.
     LARGE_INTEGER now = {};
-    if (GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) == size) return true;
+    if (Files().GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) == size) return true;
     if (!SeekTo(file, size, error)) return false;
-    if (!SetEndOfFile(file)) {
+    if (!Files().SetEndOfFile(file)) {
         *error = GetLastError();
         return false;
     }
@@ -78,7 +78,7 @@ bool CutAt(HANDLE file, std::size_t size, DWORD* error) {
 }
 
 bool Flush(HANDLE file, DWORD* error) {
-    if (FlushFileBuffers(file)) return true;
+    if (Files().FlushFileBuffers(file)) return true;
     *error = GetLastError();
     return false;
 }
@@ -97,8 +97,8 @@ void RemoveFile(const std::wstring& path) {
 
 bool WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD attributes, DWORD* error) {
     RemoveFile(path);
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(Files().CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         *error = GetLastError();
         return false;

@@ -4,35 +4,15 @@
 
 #include <vector>
 
-#include "app/unique_handle.h"
-
 namespace sorelune {
-
-namespace file_info {
-namespace {
-Call Kernel32(const char* name) {
-    return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
-}
-}  // namespace
-
-Call Get() {
-    static const Call call = Kernel32("GetFileInformationByHandleEx");
-    return call;
-}
-
-Call Set() {
-    static const Call call = Kernel32("SetFileInformationByHandle");
-    return call;
-}
-}  // namespace file_info
 
 std::optional<HandleFacts> FactsOfHandle(HANDLE file) {
     HandleFacts facts;
-    if (const file_info::Call get = file_info::Get()) {
+    if (Files().Offers(LaterCall::GetFileInformationByHandleEx)) {
         file_info::Basic basic;
         file_info::Standard standard;
-        if (!get(file, file_info::kBasic, &basic, sizeof(basic)) ||
-            !get(file, file_info::kStandard, &standard, sizeof(standard))) {
+        if (!Files().GetFileInformationByHandleEx(file, file_info::kBasic, &basic, sizeof(basic)) ||
+            !Files().GetFileInformationByHandleEx(file, file_info::kStandard, &standard, sizeof(standard))) {
             return std::nullopt;
         }
         facts.attributes = basic.attributes;
@@ -41,40 +21,18 @@ std::optional<HandleFacts> FactsOfHandle(HANDLE file) {
         return facts;
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    if (!Files().GetFileInformationByHandle(file, &info)) return std::nullopt;
     facts.attributes = info.dwFileAttributes;
     facts.links = info.nNumberOfLinks;
     facts.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     return facts;
 }
 
-namespace {
-
-// The native query of one class of a file's information, where there is one.
-using NativeQuery = LONG(WINAPI*)(HANDLE, void* status, void* information, ULONG size, int kind);
-constexpr int kInternalInformation = 6;  // the file's index
-
-NativeQuery NativeQueryFunction() {
-    static const NativeQuery call = reinterpret_cast<NativeQuery>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
-    return call;
-}
-
-}  // namespace
-
 std::optional<std::uint64_t> FileIndexOfHandle(HANDLE file) {
-    if (const NativeQuery query = NativeQueryFunction()) {
-        struct {
-            ULONG_PTR status;  // a status or a pointer, as wide as a pointer
-            ULONG_PTR information;
-        } io = {};
-        LARGE_INTEGER index = {};
-        if (query(file, &io, &index, sizeof(index), kInternalInformation) >= 0) {
-            return static_cast<std::uint64_t>(index.QuadPart);
-        }
-    }
+    ULONGLONG index = 0;
+    if (Files().QueryFileIndex(file, &index)) return index;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    if (!Files().GetFileInformationByHandle(file, &info)) return std::nullopt;
     return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
 }
 
@@ -84,10 +42,11 @@ std::uint32_t VolumeSerialOf(const std::wstring& folder) {
     for (const auto& [path, serial] : known) {
         if (path == folder) return serial;
     }
-    const UniqueHandle handle(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const FileHandle handle(Files().CreateFileW(folder.c_str(), 0,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
-    if (!handle || !GetFileInformationByHandle(handle.get(), &info)) return 0;  // asked again next time
+    if (!handle || !Files().GetFileInformationByHandle(handle.get(), &info)) return 0;  // asked again next time
     known.emplace_back(folder, info.dwVolumeSerialNumber);
     return info.dwVolumeSerialNumber;
 }
@@ -96,7 +55,7 @@ FileStamp StampOfHandle(HANDLE file, const std::wstring& folder) {
     FileStamp stamp;
     const std::optional<std::uint64_t> index = FileIndexOfHandle(file);
     FILETIME lastWrite;
-    if (!index || !GetFileTime(file, nullptr, nullptr, &lastWrite)) return stamp;
+    if (!index || !Files().GetFileTime(file, nullptr, nullptr, &lastWrite)) return stamp;
     stamp.volume = VolumeSerialOf(folder);
     stamp.index = *index;
     stamp.lastWrite = (std::uint64_t{lastWrite.dwHighDateTime} << 32) | lastWrite.dwLowDateTime;
@@ -104,16 +63,16 @@ FileStamp StampOfHandle(HANDLE file, const std::wstring& folder) {
 }
 
 bool SameObject(HANDLE a, HANDLE b) {
-    const file_info::Call get = file_info::Get();
-    if (get && NativeQueryFunction()) {
+    if (Files().Offers(LaterCall::GetFileInformationByHandleEx) && Files().Offers(LaterCall::QueryFileIndex)) {
         const std::optional<std::uint64_t> indexA = FileIndexOfHandle(a), indexB = FileIndexOfHandle(b);
         file_info::Basic basicA, basicB;
-        return indexA && indexB && *indexA == *indexB && get(a, file_info::kBasic, &basicA, sizeof(basicA)) &&
-               get(b, file_info::kBasic, &basicB, sizeof(basicB)) &&
+        return indexA && indexB && *indexA == *indexB &&
+               Files().GetFileInformationByHandleEx(a, file_info::kBasic, &basicA, sizeof(basicA)) &&
+               Files().GetFileInformationByHandleEx(b, file_info::kBasic, &basicB, sizeof(basicB)) &&
                basicA.creation.QuadPart == basicB.creation.QuadPart && basicA.change.QuadPart == basicB.change.QuadPart;
     }
     BY_HANDLE_FILE_INFORMATION infoA, infoB;
-    return GetFileInformationByHandle(a, &infoA) && GetFileInformationByHandle(b, &infoB) &&
+    return Files().GetFileInformationByHandle(a, &infoA) && Files().GetFileInformationByHandle(b, &infoB) &&
            infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
            infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
@@ -122,7 +81,7 @@ bool SetLastWrite(HANDLE file, std::uint64_t lastWrite, DWORD* error) {
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(lastWrite & 0xFFFFFFFFu);
     time.dwHighDateTime = static_cast<DWORD>(lastWrite >> 32);
-    if (SetFileTime(file, nullptr, nullptr, &time)) return true;
+    if (Files().SetFileTime(file, nullptr, nullptr, &time)) return true;
     *error = GetLastError();
     return false;
 }
@@ -140,10 +99,10 @@ FileAccessView AccessOf(const std::wstring& path) {
     // not, the call is made again with the size it asks for.
     std::vector<std::uint64_t> buffer(128);  // aligned for the descriptor's pointers
     DWORD size = 0;
-    if (!GetFileSecurityW(path.c_str(), what, buffer.data(), static_cast<DWORD>(buffer.size() * 8), &size)) {
+    if (!Files().GetFileSecurityW(path.c_str(), what, buffer.data(), static_cast<DWORD>(buffer.size() * 8), &size)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return view;
         buffer.assign((size + 7) / 8, 0);
-        if (!GetFileSecurityW(path.c_str(), what, buffer.data(), size, &size)) return view;
+        if (!Files().GetFileSecurityW(path.c_str(), what, buffer.data(), size, &size)) return view;
     }
     const PSECURITY_DESCRIPTOR descriptor = buffer.data();
     SECURITY_DESCRIPTOR_CONTROL control = 0;
@@ -170,17 +129,17 @@ FileAccessView AccessOf(const std::wstring& path) {
 
 bool IsVirtualized() {
     HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-    UniqueHandle token(raw);
+    if (!Files().OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    FileHandle token(raw);
     DWORD enabled = 0, size = 0;
     // Windows XP knows no such class, and virtualizes nothing.
-    if (!GetTokenInformation(token.get(), TokenVirtualizationEnabled, &enabled, sizeof(enabled), &size)) return false;
-    return enabled != 0;
+    return Files().GetTokenInformation(token.get(), TokenVirtualizationEnabled, &enabled, sizeof(enabled), &size) &&
+           enabled != 0;
 }
 
 std::wstring TempFolder() {
     wchar_t path[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    const DWORD length = Files().GetTempPathW(MAX_PATH + 1, path);
     return length > 0 && length <= MAX_PATH ? std::wstring(path, length) : std::wstring();
 }
 

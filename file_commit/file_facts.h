@@ -8,34 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "file_commit/file_system.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/save_way.h"
 
 namespace sorelune {
-
-// Vista's per-file information, as GetFileInformationByHandleEx and
-// SetFileInformationByHandle take it, for the classes used here.
-namespace file_info {
-constexpr int kBasic = 0;
-constexpr int kStandard = 1;
-constexpr int kDisposition = 4;
-struct Basic {
-    LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
-    DWORD attributes;
-};
-struct Standard {
-    LARGE_INTEGER allocationSize, endOfFile;
-    DWORD links;
-    BOOLEAN deletePending, directory;
-};
-struct Disposition {
-    BOOLEAN deleteFile;
-};
-using Call = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
-// Looked up in kernel32 once; nothing on Windows XP.
-Call Get();
-Call Set();
-}  // namespace file_info
 
 // What a file open as a handle is.
 struct HandleFacts {

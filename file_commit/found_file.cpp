@@ -1,5 +1,5 @@
 // Found files on the platform's handle calls: the final path and the
-// removal through a handle are Vista's, looked up at run time.
+// removal through a handle are Vista's, made where the table offers them.
 #include "file_commit/found_file.h"
 
 #include "file_commit/file_bytes.h"
@@ -12,27 +12,18 @@ namespace sorelune {
 
 namespace {
 
-using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-
-FinalPathCall FinalPathFunction() {
-    static const FinalPathCall call = reinterpret_cast<FinalPathCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
-    return call;
-}
-
 // Where the handle's file really is, "\\?\C:\..."; empty where that cannot be told.
 std::wstring FinalPathOfHandle(HANDLE handle) {
-    const FinalPathCall call = FinalPathFunction();
     // Longer than any folder the tool finds files in (MAX_PATH) can make it.
     wchar_t buffer[2 * MAX_PATH];
-    const DWORD length = call ? call(handle, buffer, 2 * MAX_PATH, 0) : 0;
+    const DWORD length = Files().GetFinalPathNameByHandleW(handle, buffer, 2 * MAX_PATH, 0);
     return length > 0 && length < 2 * MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
 // The final path of the folder `path`, with its closing backslash; empty where it cannot be had.
 std::wstring FinalFolderPath(const std::wstring& path) {
-    const UniqueHandle folder(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const FileHandle folder(Files().CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     std::wstring final = folder ? FinalPathOfHandle(folder.get()) : std::wstring();
     if (!final.empty() && final.back() != L'\\') final += L'\\';
     return final;
@@ -48,7 +39,7 @@ std::string OwnerOfHandle(HANDLE handle) {
     DWORD size = 0;
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
-    if (!GetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION, buffer, sizeof(buffer), &size) ||
+    if (!Files().GetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION, buffer, sizeof(buffer), &size) ||
         !GetSecurityDescriptorOwner(buffer, &owner, &defaulted) || !owner || !IsValidSid(owner)) {
         return std::string();
     }
@@ -63,7 +54,7 @@ bool FoundFolder::Holds(const std::wstring& finalPath, const std::wstring& name)
     // made only to find that a name is not there.
     if (!finals_) {
         finals_.emplace();
-        if (FinalPathFunction() && path_.size() >= 3) {
+        if (Files().Offers(LaterCall::GetFinalPathNameByHandle) && path_.size() >= 3) {
             (*finals_)[0] = FinalFolderPath(path_);
             // Where the system sends this process's files under Program
             // Files to the user's own copy of the folder, they are found there.
@@ -84,14 +75,13 @@ std::vector<std::wstring> FoundFolder::Names(const std::wstring& pattern, const 
     std::vector<std::wstring> names;
     if (path_.empty()) return names;
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((path_ + pattern).c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    const FindHandle find(Files().FindFirstFileW((path_ + pattern).c_str(), &entry));
+    if (!find) return names;
     do {
         if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
             names.emplace_back(entry.cFileName);
         }
-    } while (!(budget && budget->Passed()) && FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (!(budget && budget->Passed()) && Files().FindNextFileW(find.get(), &entry));
     return names;
 }
 
@@ -116,16 +106,16 @@ std::string OwnerOfNewFileIn(const std::wstring& folder) {
     // goes when its handle closes, however the process ends.
     const std::wstring probe = folder + JournalNameOf(GetCurrentProcessId(), true);
     RemoveFile(probe);
-    const UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const FileHandle file(Files().CreateFileW(probe.c_str(), GENERIC_WRITE | READ_CONTROL | DELETE, 0, nullptr,
+                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return file ? OwnerOfHandle(file.get()) : std::string();
 }
 
 FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path_(folder.path() + name) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all.
-    handle_.reset(CreateFileW(path_.c_str(), GENERIC_READ | DELETE | READ_CONTROL | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    handle_.reset(Files().CreateFileW(path_.c_str(), GENERIC_READ | DELETE | READ_CONTROL | FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle_) return;
     const std::optional<HandleFacts> found = FactsOfHandle(handle_.get());
     if (!found) return;
@@ -136,15 +126,16 @@ FoundFile::FoundFile(const FoundFolder& folder, const std::wstring& name) : path
     attributes_ = facts.attributes;
     // Where the platform follows a link in spite of the flag (as Wine does),
     // the handle's final path is the target's.
-    facts.atFoundPath = FinalPathFunction() == nullptr || folder.Holds(FinalPathOfHandle(handle_.get()), name);
+    facts.atFoundPath =
+        !Files().Offers(LaterCall::GetFinalPathNameByHandle) || folder.Holds(FinalPathOfHandle(handle_.get()), name);
     plain_ = IsPlainFileThere(facts);
 }
 
 bool FoundFile::StillNamed() const {
     if (!plain_) return false;
-    const UniqueHandle again(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const FileHandle again(Files().CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     return again && SameObject(handle_.get(), again.get());
 }
 
@@ -158,13 +149,13 @@ bool FoundFile::Read(std::uint64_t offset, std::size_t count, std::string* bytes
     if (!plain_) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN)) return false;
+    if (!Files().SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN)) return false;
     bytes->assign(count, '\0');
     std::size_t done = 0;
     while (done < count) {
         DWORD got = 0;
         const DWORD chunk = static_cast<DWORD>(count - done < (1u << 20) ? count - done : (1u << 20));
-        if (!ReadFile(handle_.get(), &(*bytes)[done], chunk, &got, nullptr) || got == 0) return false;
+        if (!Files().ReadFile(handle_.get(), &(*bytes)[done], chunk, &got, nullptr) || got == 0) return false;
         done += got;
     }
     return true;
@@ -177,21 +168,23 @@ bool FoundFile::ReadWhole(std::string* bytes) {
 
 bool FoundFile::Remove() {
     if (!plain_) return false;
-    const file_info::Call setInfo = file_info::Set();
-    if (!setInfo) {
+    if (!Files().Offers(LaterCall::SetFileInformationByHandle)) {
         // Windows XP has no symbolic links to files, and the name was
         // checked to be a plain file: removed by its name.
-        if (attributes_ & FILE_ATTRIBUTE_READONLY) (void)SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        return DeleteFileW(path_.c_str()) != FALSE;
+        if (attributes_ & FILE_ATTRIBUTE_READONLY) {
+            (void)Files().SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        return Files().DeleteFileW(path_.c_str()) != FALSE;
     }
     if (attributes_ & FILE_ATTRIBUTE_READONLY) {
         // A copy of a read-only original: the flag would refuse the removal.
         file_info::Basic basic = {};
         basic.attributes = FILE_ATTRIBUTE_NORMAL;
-        (void)setInfo(handle_.get(), file_info::kBasic, &basic, sizeof(basic));
+        (void)Files().SetFileInformationByHandle(handle_.get(), file_info::kBasic, &basic, sizeof(basic));
     }
     file_info::Disposition disposition = {TRUE};
-    const bool removed = setInfo(handle_.get(), file_info::kDisposition, &disposition, sizeof(disposition)) != FALSE;
+    const bool removed = Files().SetFileInformationByHandle(handle_.get(), file_info::kDisposition, &disposition,
+                                                            sizeof(disposition)) != FALSE;
     handle_.reset();  // the removal takes place as the handle closes
     plain_ = false;
     return removed;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "file_commit/file_system.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 
@@ -80,7 +80,7 @@ public:
 
 private:
     std::wstring path_;
-    UniqueHandle handle_;
+    FileHandle handle_;
     DWORD attributes_ = 0;
     std::uint64_t size_ = 0;
     bool plain_ = false;

@@ -9,14 +9,14 @@ namespace {
 constexpr DWORD kRetryPauseMs = 10;
 }  // namespace
 
-UniqueHandle OpenShutToWriters(const std::wstring& path, DWORD access, DWORD patienceMs, DWORD* error) {
+FileHandle OpenShutToWriters(const std::wstring& path, DWORD access, DWORD patienceMs, DWORD* error) {
     const Deadline deadline(patienceMs);
     for (;;) {
-        UniqueHandle file(
-            CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(Files().CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file) return file;
         *error = GetLastError();
-        if (*error != ERROR_SHARING_VIOLATION || deadline.Passed()) return UniqueHandle();
+        if (*error != ERROR_SHARING_VIOLATION || deadline.Passed()) return FileHandle();
         Sleep(kRetryPauseMs);
     }
 }
@@ -25,7 +25,7 @@ bool ReaderCopy::Make(const std::wstring& path, const std::string& bytes) {
     // A reader that keeps the files it read by name and time (Wine's does)
     // would take a copy made again under the same name within the same tick
     // for the one before: the documented flush call makes it forget that.
-    if (made() && path == path_) (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
+    if (made() && path == path_) (void)Files().WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
     Remove();
     DWORD ignored = 0;
     if (path.empty() || !WriteNewFile(path, bytes, 0, &ignored)) {

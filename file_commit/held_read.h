@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/unique_handle.h"
+#include "file_commit/file_system.h"
 
 namespace sorelune {
 
@@ -29,7 +29,7 @@ private:
 // other program can write it, and every program can still read it. Such an
 // open fails while another program has the file open for writing; that is
 // waited out for up to `patienceMs`. Empty on failure, with the reason.
-UniqueHandle OpenShutToWriters(const std::wstring& path, DWORD access, DWORD patienceMs, DWORD* error);
+FileHandle OpenShutToWriters(const std::wstring& path, DWORD access, DWORD patienceMs, DWORD* error);
 
 // A file of the tool's own in the temporary folder holding bytes read from
 // an INI file, so that the platform's reader sees exactly those bytes

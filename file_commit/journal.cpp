@@ -1,8 +1,8 @@
 // Writing the journal.
 #include "file_commit/journal.h"
 
-#include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
+#include "file_commit/file_system.h"
 #include "file_commit/run_folder.h"
 
 namespace sorelune {
@@ -36,7 +36,7 @@ bool Journal::WriteIn(const std::wstring& folder, const std::string& bytes, DWOR
     if (run) return WritePendingIn(*run, pending, bytes, error) && MoveOut(*run, pending, error);
     const std::wstring path = folder + JournalNameOf(GetCurrentProcessId());
     if (!WritePending(pending, bytes, error)) return false;
-    if (MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (Files().MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         folder_ = folder;
         path_ = path;
         return true;
@@ -52,8 +52,8 @@ bool Journal::WritePending(const std::wstring& pending, const std::string& bytes
         // A new file, never one a name found there leads to: what is left
         // under the name after a removal (a link) refuses it.
         RemoveFile(pending);
-        UniqueHandle file(CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+        FileHandle file(Files().CreateFileW(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             *error = GetLastError();
             return false;
@@ -78,7 +78,7 @@ bool Journal::MoveOut(const RunFolder& run, const std::wstring& pending, DWORD* 
     const unsigned first = path_.empty() ? 0 : other_;
     for (unsigned other = first; other < first + kOtherNames; ++other) {
         const std::wstring path = folders_[1] + JournalNameOf(pid, false, other);
-        if (MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (Files().MoveFileExW(pending.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             folder_ = folders_[1];
             path_ = path;
             other_ = other;
@@ -90,7 +90,7 @@ bool Journal::MoveOut(const RunFolder& run, const std::wstring& pending, DWORD* 
         *error = GetLastError();
         // Only a directory under the name is passed over: whatever else
         // refuses the move refuses the journal.
-        const DWORD found = GetFileAttributesW(path.c_str());
+        const DWORD found = Files().GetFileAttributesW(path.c_str());
         if (found == INVALID_FILE_ATTRIBUTES || !(found & FILE_ATTRIBUTE_DIRECTORY) || !path_.empty()) break;
     }
     RemoveFile(pending);

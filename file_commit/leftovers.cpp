@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/code_page.h"
-#include "app/unique_handle.h"
+#include "file_commit/file_system.h"
 #include "file_commit/save_way.h"
 #include "process/main_program.h"
 
@@ -19,7 +19,7 @@ bool RunHasEnded(DWORD pid) {
     if (pid == GetCurrentProcessId()) return true;
     // No process of that id at all, as for most names planted in a folder:
     // told without a look at every running process.
-    const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    const FileHandle process(Files().OpenProcess(SYNCHRONIZE, FALSE, pid));
     if (!process && GetLastError() == ERROR_INVALID_PARAMETER) return true;
     return !RunsThisProgram(pid);
 }

@@ -3,6 +3,7 @@
 
 #include "app/code_page.h"
 #include "app/growing_read.h"
+#include "file_commit/file_system.h"
 #include "file_commit/profile_check.h"
 #include "file_commit/profile_text.h"
 
@@ -17,8 +18,8 @@ std::string ReadProfileValue(const std::string& path, const char* section, const
     // Read whole: a value cut here would be written back cut on the next save.
     return ReadWithGrowingBuffer(
         [&](char* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileStringA(trimmedSection, trimmedKey, "", buffer, static_cast<DWORD>(size),
-                                            trimmedPath);
+            return Files().GetPrivateProfileStringA(trimmedSection, trimmedKey, "", buffer, static_cast<DWORD>(size),
+                                                    trimmedPath);
         },
         kFirstValueBuffer);
 }
@@ -27,7 +28,7 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const wch
     // Cut, the call returns the buffer's size less two.
     return SplitNulList(ReadWithGrowingBuffer<std::wstring>(
         [&](wchar_t* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileSectionW(section, buffer, static_cast<DWORD>(size), path.c_str());
+            return Files().GetPrivateProfileSectionW(section, buffer, static_cast<DWORD>(size), path.c_str());
         },
         firstSize, 2));
 }
@@ -35,7 +36,7 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const wch
 std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, std::size_t firstSize) {
     return SplitNulList(ReadWithGrowingBuffer<std::wstring>(
         [&](wchar_t* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileSectionNamesW(buffer, static_cast<DWORD>(size), path.c_str());
+            return Files().GetPrivateProfileSectionNamesW(buffer, static_cast<DWORD>(size), path.c_str());
         },
         firstSize, 2));
 }
@@ -43,7 +44,8 @@ std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, std:
 std::vector<std::string> ReadProfileKeys(const std::string& path, const char* section) {
     const std::string list = ReadWithGrowingBuffer(
         [&](char* buffer, std::size_t size) -> std::size_t {
-            return GetPrivateProfileStringA(section, nullptr, "", buffer, static_cast<DWORD>(size), path.c_str());
+            return Files().GetPrivateProfileStringA(section, nullptr, "", buffer, static_cast<DWORD>(size),
+                                                    path.c_str());
         },
         4096, 2);
     std::vector<std::string> keys;
@@ -60,8 +62,8 @@ bool WriteProfileValue(const std::wstring& path, const char* section, const char
     const std::wstring wideKey = Widen(key);
     const std::wstring wideValue = Widen(value);
     SetLastError(ERROR_SUCCESS);  // a failure the writer gives no reason for shows none, not a stale one
-    const bool taken =
-        WritePrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideValue.c_str(), path.c_str()) != FALSE;
+    const bool taken = Files().WritePrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideValue.c_str(),
+                                                          path.c_str()) != FALSE;
     if (error) *error = taken ? ERROR_SUCCESS : GetLastError();
     return taken;
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/code_page.h"
-#include "app/unique_handle.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/file_facts.h"
+#include "file_commit/file_system.h"
 #include "file_commit/found_file.h"
 #include "file_commit/found_rules.h"
 #include "file_commit/held_read.h"
@@ -82,7 +82,7 @@ public:
 
 private:
     struct File {
-        UniqueHandle hold;
+        FileHandle hold;
         std::optional<std::string> now;
         FileStamp stamp;
     };
@@ -109,7 +109,7 @@ bool HeldFiles::Hold() {
     const Deadline wait(kHoldPatienceMs);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const std::wstring path = Widen(set_.PathOf(set_.files[i]));
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = Files().GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD why = GetLastError();
             if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) continue;
@@ -140,7 +140,7 @@ bool HeldFiles::PutBack(const JournalEntry& entry) {
     File& file = files_[IndexOf(entry.file)];
     if (!entry.existed) {
         file.hold.reset();
-        if (!DeleteFileW(Widen(set_.PathOf(entry.file)).c_str())) return false;
+        if (!Files().DeleteFileW(Widen(set_.PathOf(entry.file)).c_str())) return false;
         file.now.reset();
         file.stamp = FileStamp();
         return true;
@@ -162,8 +162,8 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
         file.stamp = StampOfHandle(file.hold.get(), Widen(set_.folder));
     } else {
         // Not there: made, but never over a file another program made meanwhile.
-        UniqueHandle made(CreateFileW(Widen(set_.PathOf(entry.file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle made(Files().CreateFileW(Widen(set_.PathOf(entry.file)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!made || !WriteWhole(made.get(), entry.after, &why, nullptr, entry.put.lastWrite)) return false;
         file.stamp = StampOfHandle(made.get(), Widen(set_.folder));
     }
@@ -211,7 +211,9 @@ std::optional<std::vector<KeyOnSides>> SavedKeys(const FileSet& set, const Journ
     }
     // The save's and the load's own copies take these names next: a reader
     // that keeps files by name and time is made to forget these.
-    for (const ReaderCopy& copy : copies) (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.path().c_str());
+    for (const ReaderCopy& copy : copies) {
+        (void)Files().WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.path().c_str());
+    }
     // Read where the names led: another program's bytes tell no side.
     if (!run->StillOurs()) return std::nullopt;
     return keys;
@@ -262,8 +264,8 @@ Repair RepairOf(const JournalEntry& entry, const std::string& now, const std::ws
             WritesBetween(ListingOf(origin.path(), origins[i]), nowListing);
         if (!writes) continue;
         for (const SectionWrite& write : *writes) {
-            if (!WritePrivateProfileStringW(write.section.c_str(), write.key.c_str(), write.value.c_str(),
-                                            repaired.path().c_str())) {
+            if (!Files().WritePrivateProfileStringW(write.section.c_str(), write.key.c_str(), write.value.c_str(),
+                                                    repaired.path().c_str())) {
                 return repair;
             }
         }
@@ -274,10 +276,10 @@ Repair RepairOf(const JournalEntry& entry, const std::string& now, const std::ws
         answer = std::move(bytes);
         // The next origin's copies take these names: the reader is made to forget them.
         for (const ReaderCopy* copy : {&origin, &repaired}) {
-            (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy->path().c_str());
+            (void)Files().WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy->path().c_str());
         }
     }
-    (void)WritePrivateProfileStringW(nullptr, nullptr, nullptr, nowCopy.path().c_str());
+    (void)Files().WritePrivateProfileStringW(nullptr, nullptr, nullptr, nowCopy.path().c_str());
     // Read where the names led: another program's bytes repair nothing.
     if (certain && run->StillOurs()) repair.bytes = std::move(answer);
     return repair;
@@ -374,7 +376,7 @@ std::vector<std::uint64_t> SizesNow(const FileSet& set) {
     std::vector<std::uint64_t> sizes(set.files.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(Widen(set.PathOf(set.files[i])).c_str(), GetFileExInfoStandard, &data) &&
+        if (Files().GetFileAttributesExW(Widen(set.PathOf(set.files[i])).c_str(), GetFileExInfoStandard, &data) &&
             !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             sizes[i] = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
         }

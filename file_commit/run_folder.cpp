@@ -28,14 +28,14 @@ constexpr DWORD kFolderFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPAR
 // elevated run), as SID bytes; empty where it cannot be read.
 std::string TokenOwnerSid() {
     HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::string();
-    const UniqueHandle token(raw);
+    if (!Files().OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::string();
+    const FileHandle token(raw);
     union {
         TOKEN_OWNER header;
         std::uint64_t space[32];  // a pointer and one SID, far within this
     } buffer;
     DWORD size = 0;
-    if (!GetTokenInformation(token.get(), TokenOwner, &buffer, sizeof(buffer), &size)) return std::string();
+    if (!Files().GetTokenInformation(token.get(), TokenOwner, &buffer, sizeof(buffer), &size)) return std::string();
     const PSID owner = buffer.header.Owner;
     if (!owner || !IsValidSid(owner)) return std::string();
     return std::string(static_cast<const char*>(owner), GetLengthSid(owner));
@@ -56,8 +56,8 @@ bool IsPlainFolderOf(HANDLE folder, const std::string& owner) {
            !(facts->attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsOwnStanding(OwnerOfHandle(folder), owner);
 }
 
-UniqueHandle OpenFolder(const std::wstring& path, DWORD access, DWORD share) {
-    return UniqueHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, kFolderFlags, nullptr));
+FileHandle OpenFolder(const std::wstring& path, DWORD access, DWORD share) {
+    return FileHandle(Files().CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, kFolderFlags, nullptr));
 }
 
 // The plain files of the folder at `path` (with its closing backslash), removed as far as `budget` lasts.
@@ -72,9 +72,9 @@ void RemoveFilesIn(const std::wstring& path, const Deadline* budget) {
 // Let go and removed by its name once its files are gone: a folder goes
 // only while it is empty, and a link of that name would go itself, never
 // what it leads to.
-void RemoveEmptied(UniqueHandle* held, const std::wstring& path) {
+void RemoveEmptied(FileHandle* held, const std::wstring& path) {
     held->reset();
-    (void)RemoveDirectoryW(path.c_str());
+    (void)Files().RemoveDirectoryW(path.c_str());
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ std::unique_ptr<RunFolder> RunFolder::MakeIn(const std::wstring& parent) {
     const std::wstring stem = parent + L"sorelune-" + DigitsOf(GetCurrentProcessId()) + L"-";
     for (unsigned n = 0; n < kMaxTries; ++n) {
         const std::wstring path = stem + DigitsOf(n);
-        if (!CreateDirectoryW(path.c_str(), &attributes)) {
+        if (!Files().CreateDirectoryW(path.c_str(), &attributes)) {
             if (GetLastError() == ERROR_ALREADY_EXISTS) continue;  // a name taken by anything
             return nullptr;
         }
@@ -111,7 +111,7 @@ std::unique_ptr<RunFolder> RunFolder::MakeIn(const std::wstring& parent) {
         // folder of the owner this run's new files get, and otherwise left
         // to whoever made it. Held with DELETE access too, so that Wine
         // refuses a rename by another of its programs as Windows does.
-        UniqueHandle held = OpenFolder(path, READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE, kHeldShare);
+        FileHandle held = OpenFolder(path, READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE, kHeldShare);
         if (!held || !IsPlainFolderOf(held.get(), OwnerOfNewFileIn(path + L"\\"))) continue;
         return std::unique_ptr<RunFolder>(new RunFolder(path + L"\\", std::move(held)));
     }
@@ -129,8 +129,8 @@ RunFolder::~RunFolder() {
 
 bool RunFolder::StillOurs() const {
     if (!held_) return false;
-    const UniqueHandle again = OpenFolder(path_, FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const FileHandle again =
+        OpenFolder(path_, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     return again && SameObject(held_.get(), again.get());
 }
 
@@ -158,14 +158,16 @@ void RemoveEndedRunFolders(const std::wstring& temp, const std::string& ownOwner
     // else under such a name is opened.
     std::vector<std::wstring> ended;
     WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((temp + L"sorelune-*-*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            ended.emplace_back(entry.cFileName);
-        }
-    } while (!budget.Passed() && FindNextFileW(find, &entry));
-    FindClose(find);
+    {
+        const FindHandle find(Files().FindFirstFileW((temp + L"sorelune-*-*").c_str(), &entry));
+        if (!find) return;
+        do {
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                ended.emplace_back(entry.cFileName);
+            }
+        } while (!budget.Passed() && Files().FindNextFileW(find.get(), &entry));
+    }  // the search ends before any folder found is opened
     const RunFolder* const own = OwnRunFolder();
     const FoundFolder folder(temp);
     for (const std::wstring& name : ended) {
@@ -173,7 +175,7 @@ void RemoveEndedRunFolders(const std::wstring& temp, const std::string& ownOwner
         const std::wstring path = temp + name;
         if (own && SameName(own->path(), path + L"\\")) continue;
         if (!RunHasEnded(RunFolderOwner(name))) continue;
-        UniqueHandle held = OpenFolder(path, READ_CONTROL | FILE_READ_ATTRIBUTES, kHeldShare);
+        FileHandle held = OpenFolder(path, READ_CONTROL | FILE_READ_ATTRIBUTES, kHeldShare);
         if (!held || !IsPlainFolderOf(held.get(), ownOwner)) continue;
         // Where the platform follows a link in spite of the flag (as Wine
         // does), the folder opened is the one it leads to, elsewhere.

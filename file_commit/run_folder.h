@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "file_commit/file_system.h"
 #include "file_commit/held_read.h"
 
 namespace sorelune {
@@ -56,10 +56,10 @@ public:
     bool StillOurs() const;
 
 private:
-    RunFolder(std::wstring path, UniqueHandle held) : path_(std::move(path)), held_(std::move(held)) {}
+    RunFolder(std::wstring path, FileHandle held) : path_(std::move(path)), held_(std::move(held)) {}
 
     std::wstring path_;
-    UniqueHandle held_;
+    FileHandle held_;
 };
 
 // This process's run folder in the temporary folder, made when first asked

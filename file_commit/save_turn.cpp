@@ -8,7 +8,7 @@ namespace {
 constexpr wchar_t kTurnName[] = L"Local\\Sorelune.SettingsSave";
 }  // namespace
 
-SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(CreateMutexW(nullptr, FALSE, kTurnName)) {
+SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(Files().CreateMutexW(nullptr, FALSE, kTurnName)) {
     // No mutex to be had (the name taken by another kind of object): the
     // save goes on without a turn; the holds on the files still keep other
     // writers out while it runs.
@@ -16,7 +16,7 @@ SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(CreateMutexW(nullptr, FALSE, kTurn
         taken_ = true;
         return;
     }
-    switch (WaitForSingleObject(mutex_.get(), patienceMs)) {
+    switch (Files().WaitForSingleObject(mutex_.get(), patienceMs)) {
         case WAIT_OBJECT_0:
         case WAIT_ABANDONED:  // a tool ended in the middle of its save: the turn is ours
             owned_ = taken_ = true;
@@ -27,7 +27,7 @@ SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(CreateMutexW(nullptr, FALSE, kTurn
 }
 
 SaveTurn::~SaveTurn() {
-    if (owned_) (void)ReleaseMutex(mutex_.get());  // ours to release; the handle closes next
+    if (owned_) (void)Files().ReleaseMutex(mutex_.get());  // ours to release; the handle closes next
 }
 
 }  // namespace sorelune

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/unique_handle.h"
+#include "file_commit/file_system.h"
 
 namespace sorelune {
 
@@ -25,7 +25,7 @@ public:
     bool taken() const { return taken_; }
 
 private:
-    UniqueHandle mutex_;
+    FileHandle mutex_;
     bool owned_ = false;
     bool taken_ = false;
 };

@@ -70,7 +70,7 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::Open() {
-    const DWORD attributes = GetFileAttributesW(original_.c_str());
+    const DWORD attributes = Files().GetFileAttributesW(original_.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD why = GetLastError();
         if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) Fail(why);
@@ -158,7 +158,7 @@ void StagedFile::PutByRename(const std::function<void()>& renamed) {
     // original's access and attributes; a file that did not exist is
     // moved in, never over one made meanwhile.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (facts_.originalExists ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(staged_.c_str(), original_.c_str(), flags)) {
+    if (Files().MoveFileExW(staged_.c_str(), original_.c_str(), flags)) {
         if (renamed) renamed();
         return HoldRenamed();
     }
@@ -213,9 +213,9 @@ void StagedFile::PutBack() {
     }
     guard_.reset();  // held since the rename; a file held open is neither removed nor renamed over
     if (!facts_.originalExists) {
-        if (!DeleteFileW(original_.c_str())) return Fail(GetLastError(), StagedState::Damaged);
-    } else if (!MakeCopy(beside_, &why) ||
-               !MoveFileExW(beside_.c_str(), original_.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
+        if (!Files().DeleteFileW(original_.c_str())) return Fail(GetLastError(), StagedState::Damaged);
+    } else if (!MakeCopy(beside_, &why) || !Files().MoveFileExW(beside_.c_str(), original_.c_str(),
+                                                                MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
         // Renamed: a fresh copy of the original's bytes is renamed back.
         if (why == 0) why = GetLastError();
         return Fail(why, StagedState::Damaged);
@@ -291,8 +291,8 @@ std::wstring StagedFile::ReaderPathOfBefore() {
 
 bool StagedFile::Check(DWORD* error) {
     {
-        UniqueHandle file(CreateFileW(staged_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(Files().CreateFileW(staged_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         // A copy that is renamed in carries the commit's mark into place.
         const bool renamed = way_ == PlaceWay::Rename;
         if (!file) {

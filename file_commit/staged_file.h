@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/unique_handle.h"
 #include "file_commit/commit.h"
 #include "file_commit/file_bytes.h"
+#include "file_commit/file_system.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/profile_check.h"
@@ -133,7 +133,7 @@ private:
     // Where the reader sees the bytes read last, once asked for.
     std::optional<std::wstring> beforeReaderPath_;
     std::wstring staged_;  // the copy, where it was made; empty while there is none
-    UniqueHandle guard_;
+    FileHandle guard_;
     StagedState state_ = StagedState::Opened;
     PlaceFacts facts_;
     PlaceWay way_ = PlaceWay::None;  // None until the first copy is made

@@ -43,7 +43,7 @@ void OpenSource(const SettingsStore& store, const char* file, RunFolder* run, Fi
     if (source->access != FileAccess::Readable) return;
     DWORD why = 0;
     std::string bytes;
-    UniqueHandle whole = OpenShutToWriters(Widen(source->readerPath), GENERIC_READ, kWriterPatienceMs, &why);
+    FileHandle whole = OpenShutToWriters(Widen(source->readerPath), GENERIC_READ, kWriterPatienceMs, &why);
     if (!whole || !ReadAllFrom(whole.get(), &bytes, &why)) return;  // read as it is, under the shared hold
     whole.reset();  // held only while its bytes are read
     if (!run || !source->copy.Make(run->path() + Widen(StagedNameOf(file, "-load")), bytes) || !run->StillOurs()) return;
