@@ -149,16 +149,18 @@ bool FoundFile::Read(std::uint64_t offset, std::size_t count, std::string* bytes
     if (!plain_) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!Files().SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN)) return false;
     bytes->assign(count, '\0');
     std::size_t done = 0;
-    while (done < count) {
+    bool read = Files().SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN) != FALSE;
+    while (read && done < count) {
         DWORD got = 0;
         const DWORD chunk = static_cast<DWORD>(count - done < (1u << 20) ? count - done : (1u << 20));
-        if (!Files().ReadFile(handle_.get(), &(*bytes)[done], chunk, &got, nullptr) || got == 0) return false;
+        // Past its end only where it is shorter than it was found: it changed since.
+        read = Files().ReadFile(handle_.get(), &(*bytes)[done], chunk, &got, nullptr) && got > 0;
         done += got;
     }
-    return true;
+    if (!read) unreadable_ = true;
+    return read;
 }
 
 bool FoundFile::ReadWhole(std::string* bytes) {

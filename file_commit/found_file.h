@@ -71,6 +71,9 @@ public:
     bool Read(std::uint64_t offset, std::size_t count, std::string* bytes) override;
     // All of its `size()` bytes, in one allocation of that size.
     bool ReadWhole(std::string* bytes);
+    // True once a read was refused, or came short of the size the file had
+    // when found: what it holds was not seen, and says nothing of it.
+    bool unreadable() const { return unreadable_; }
     // Which file it is (see FileStamp); zeros for anything but a plain file.
     FileStamp Stamp() const;
     // True while its name still leads to this very file.
@@ -84,6 +87,7 @@ private:
     DWORD attributes_ = 0;
     std::uint64_t size_ = 0;
     bool plain_ = false;
+    bool unreadable_ = false;
 };
 
 }  // namespace sorelune

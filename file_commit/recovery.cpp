@@ -404,7 +404,10 @@ void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, cons
         std::string bytes;
         // Pending: never renamed into place, so no original changed after it.
         // Not whole: cut off while it was written, before any original changed.
-        if (pending || !JournalLengthsFit(journal.size(), set.files, sizes, journal) || !journal.ReadWhole(&bytes)) {
+        const bool whole = !pending && JournalLengthsFit(journal.size(), set.files, sizes, journal) && journal.ReadWhole(&bytes);
+        // A read the system refused tells nothing of the journal: it stays for a later start.
+        if (journal.unreadable()) continue;
+        if (!whole) {
             journal.Remove();
             continue;
         }
