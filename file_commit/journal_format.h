@@ -20,6 +20,8 @@ struct FileStamp {
     std::uint64_t index = 0;      // the file's index on that volume
     std::uint64_t lastWrite = 0;  // its last-write time, a FILETIME
     bool SameFile(const FileStamp& other) const { return volume == other.volume && index == other.index; }
+    // False for the zeros of a file the platform would not tell of.
+    bool Told() const { return volume != 0 && index != 0; }
     bool operator==(const FileStamp& other) const { return SameFile(other) && lastWrite == other.lastWrite; }
 };
 

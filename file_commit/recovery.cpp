@@ -122,6 +122,8 @@ bool HeldFiles::Hold() {
         if (!files_[i].hold || !ReadAllFrom(files_[i].hold.get(), &bytes, &why)) return Release();
         files_[i].now = std::move(bytes);
         files_[i].stamp = StampOfHandle(files_[i].hold.get(), Widen(set_.folder));
+        // Which file it is decides what may be moved: not told, nothing is judged.
+        if (!files_[i].stamp.Told()) return Release();
     }
     return true;
 }

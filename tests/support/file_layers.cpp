@@ -96,7 +96,11 @@ DWORD ErrorFor(FileCall call, bool lasting) {
 
 bool FailingFileSystem::Refused(FileCall call) {
     if (call == FileCall::CloseHandle || call == FileCall::FindClose || call == FileCall::ReleaseMutex) return false;
-    const unsigned n = ++calls_;
+    unsigned n = ++calls_;
+    if (onlyKind_) {
+        if (call != kind_) return false;
+        n = ++kindCalls_;
+    }
     const bool fails = failAt_ != 0 && (mode_ == Mode::Once ? n == failAt_ : n >= failAt_);
     if (!fails) return false;
     if (!failed_) firstFailed_ = call;

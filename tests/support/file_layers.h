@@ -238,6 +238,9 @@ public:
     enum class Mode { Once, FromThenOn };
     // `failAt` 0: none fails.
     FailingFileSystem(FileSystem& next, unsigned failAt, Mode mode) : ForwardingFileSystem(next), failAt_(failAt), mode_(mode) {}
+    // Fails once the `nth` call of `kind` alone.
+    FailingFileSystem(FileSystem& next, FileCall kind, unsigned nth)
+        : ForwardingFileSystem(next), failAt_(nth), mode_(Mode::Once), onlyKind_(true), kind_(kind) {}
 
     // From now on every call fails, as when the process is ended here.
     void FailFromNow() {
@@ -290,7 +293,10 @@ private:
 
     unsigned failAt_;
     Mode mode_;
+    bool onlyKind_ = false;
+    FileCall kind_ = FileCall::CreateFileW;
     unsigned calls_ = 0;
+    unsigned kindCalls_ = 0;
     bool failed_ = false;
     FileCall firstFailed_ = FileCall::CreateFileW;
     std::map<HANDLE, FileCall> open_;

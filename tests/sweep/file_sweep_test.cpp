@@ -259,16 +259,52 @@ TEST_P(FileSweep, EveryCallOfARecoveryFailingInTurn) {
     }
 }
 
+// What the recovery sweep found, by the kind of call: a journal whose read
+// the system refused was removed as if cut off, and a file whose time it
+// would not tell was judged another program's, with one file new and the
+// other old, or the room left at a file's end.
+TEST(FileSweepFound, ARecoveryOfWhichOneReadOrQueryIsRefusedLeavesTheNextStartToFinish) {
+    for (const Shape& shape : {kShapes[0], kShapes[2]}) {
+        Sweep sweep(shape);
+        for (const FileCall kind : {FileCall::ReadFile, FileCall::SetFilePointerEx, FileCall::GetFileTime,
+                                    FileCall::QueryFileIndex}) {
+            for (unsigned nth = 1;; ++nth) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + NameOf(kind) + " " + std::to_string(nth) + " refused");
+                sweep.Reset();
+                {
+                    FailingFileSystem ended(RealFileSystem(), 0, FailingFileSystem::Mode::Once);
+                    const UsingFiles use(ended);
+                    bool first = true;
+                    (void)sweep.Commit([&](SavePoint point, const char*) {
+                        if (point == SavePoint::Put && first) ended.FailFromNow();
+                        if (point == SavePoint::Put) first = false;
+                    });
+                }
+                FailingFileSystem layer(RealFileSystem(), kind, nth);
+                {
+                    const UsingFiles use(layer);
+                    sweep.Recover();
+                }
+                if (!layer.failed()) break;
+                sweep.Recover();
+                EXPECT_TRUE(sweep.AllOld() || sweep.AllNew()) << sweep.Sides();
+                EXPECT_EQ(sweep.LeftBehind(false), "");
+            }
+        }
+    }
+}
+
 TEST_P(FileSweep, ThePowerGoingAtEveryCallOfASave) {
     Sweep sweep(GetParam());
     Tally tally{"a save, the power going", GetParam()};
-    const PowerCutFileSystem::Survival survivals[] = {PowerCutFileSystem::Survival::Nothing,
-                                                      PowerCutFileSystem::Survival::Everything,
-                                                      PowerCutFileSystem::Survival::Some,
-                                                      PowerCutFileSystem::Survival::Some};
+    // Nothing, everything, then some: once in the sample, three times in the whole sweep.
+    const PowerCutFileSystem::Survival survivals[] = {
+        PowerCutFileSystem::Survival::Nothing, PowerCutFileSystem::Survival::Everything,
+        PowerCutFileSystem::Survival::Some, PowerCutFileSystem::Survival::Some, PowerCutFileSystem::Survival::Some};
+    const std::size_t states = Stride() == 1 ? 5 : 3;
     for (unsigned n = 1;; n += Stride()) {
         bool cut = false;
-        for (std::size_t s = 0; s < sizeof(survivals) / sizeof(survivals[0]); ++s) {
+        for (std::size_t s = 0; s < states; ++s) {
             sweep.Reset();
             std::mt19937 random(n * 31 + static_cast<unsigned>(s));
             std::string chosen;
