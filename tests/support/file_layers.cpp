@@ -1,6 +1,8 @@
 // The forwarding and failing layers.
 #include "tests/support/file_layers.h"
 
+#include <string>
+
 namespace sorelune {
 
 const char* NameOf(FileCall call) {
@@ -107,6 +109,12 @@ bool FailingFileSystem::Refused(FileCall call) {
     failed_ = true;
     SetLastError(ErrorFor(call, mode_ == Mode::FromThenOn));
     return true;
+}
+
+HANDLE PrivateLockFileSystem::CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCWSTR name) {
+    if (!name) return ForwardingFileSystem::CreateMutexW(security, owned, name);
+    const std::wstring own = std::wstring(name) + L"-" + std::to_wstring(GetCurrentProcessId());
+    return ForwardingFileSystem::CreateMutexW(security, owned, own.c_str());
 }
 
 }  // namespace sorelune

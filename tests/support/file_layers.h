@@ -307,13 +307,25 @@ private:
 // open, a name or a profile write, a device error for a flush or a read.
 DWORD ErrorFor(FileCall call, bool lasting);
 
-// Makes `files` the table in use while it lives, and the real one again after.
+// Makes `files` the table in use while it lives, and the one before it again after.
 class UsingFiles {
 public:
-    explicit UsingFiles(FileSystem& files) { UseFileSystem(&files); }
-    ~UsingFiles() { UseFileSystem(nullptr); }
+    explicit UsingFiles(FileSystem& files) : before_(&Files()) { UseFileSystem(&files); }
+    ~UsingFiles() { UseFileSystem(before_); }
     UsingFiles(const UsingFiles&) = delete;
     UsingFiles& operator=(const UsingFiles&) = delete;
+
+private:
+    FileSystem* before_;
+};
+
+// The real table, but for the save's mutex, which gets a name of its own:
+// a test process that saves thousands of times keeps it from every other
+// program's saves in the session.
+class PrivateLockFileSystem : public ForwardingFileSystem {
+public:
+    explicit PrivateLockFileSystem(FileSystem& next) : ForwardingFileSystem(next) {}
+    HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCWSTR name) override;
 };
 
 }  // namespace sorelune

@@ -4,7 +4,7 @@
 // of the tool's is left behind. In-process, through file_commit/'s table.
 //
 // SORELUNE_SWEEP=all tries every call (the soak suite); otherwise a sample
-// of every seventh. Each sweep prints what it tried.
+// of every ninth. Each sweep prints what it tried.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,9 +27,53 @@
 namespace sorelune {
 namespace {
 
+// The table every layer of the sweeps stands on.
+FileSystem& Platform() {
+    static PrivateLockFileSystem platform(RealFileSystem());
+    return platform;
+}
+
+// The sweeps run beside other test programs in one session and one
+// temporary folder: they get a temporary folder and a save's mutex of
+// their own, so that their recoveries never take another program's run
+// for an ended one, nor their saves keep it waiting.
+class OwnTemporaryFolder : public testing::Environment {
+public:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        // Those of sweeps that have ended (the run's own folder in each outlived them), and one of an
+        // earlier process of the same id.
+        WIN32_FIND_DATAA found;
+        const HANDLE find = FindFirstFileA((std::string(temp) + "file-sweep-*").c_str(), &found);
+        for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileA(find, &found)) {
+            const DWORD pid = std::strtoul(found.cFileName + 11, nullptr, 10);
+            const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+            const bool running = process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+            if (process) CloseHandle(process);
+            if (!running || pid == GetCurrentProcessId()) RemoveTree(std::string(temp) + found.cFileName + "\\");
+        }
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+        folder_ = std::string(temp) + "file-sweep-" + std::to_string(GetCurrentProcessId()) + "\\";
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        ASSERT_TRUE(SetEnvironmentVariableA("TMP", folder_.c_str()) && SetEnvironmentVariableA("TEMP", folder_.c_str()));
+        UseFileSystem(&Platform());
+        // The run's own folder is made once in a process, before any sweep: its making is not a save's.
+        ASSERT_NE(OwnRunFolder(), nullptr);
+    }
+    void TearDown() override {
+        UseFileSystem(nullptr);
+        RemoveTree(folder_);  // all but the run's own folder, which goes as the process ends
+    }
+
+private:
+    std::string folder_;
+};
+testing::Environment* const kOwnTemporaryFolder = testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
+
 unsigned Stride() {
     const char* sweep = std::getenv("SORELUNE_SWEEP");
-    return sweep && std::string(sweep) == "all" ? 1 : 7;
+    return sweep && std::string(sweep) == "all" ? 1 : 9;
 }
 
 struct Shape {
@@ -173,13 +217,7 @@ struct Tally {
     }
 };
 
-class FileSweep : public testing::TestWithParam<Shape> {
-protected:
-    static void SetUpTestSuite() {
-        // The run's own folder is made once in a process, before any sweep: its making is not a save's.
-        ASSERT_NE(OwnRunFolder(), nullptr);
-    }
-};
+class FileSweep : public testing::TestWithParam<Shape> {};
 
 TEST_P(FileSweep, EveryCallOfASaveFailingInTurn) {
     Sweep sweep(GetParam());
@@ -188,7 +226,7 @@ TEST_P(FileSweep, EveryCallOfASaveFailingInTurn) {
                     GetParam()};
         for (unsigned n = 1;; n += Stride()) {
             sweep.Reset();
-            FailingFileSystem layer(RealFileSystem(), n, mode);
+            FailingFileSystem layer(Platform(), n, mode);
             std::vector<CommitRefusal> refusals;
             {
                 const UsingFiles use(layer);
@@ -221,7 +259,7 @@ TEST_P(FileSweep, EveryCallOfARecoveryFailingInTurn) {
     // A save ended after its first file is in place: its journal is there, one file new.
     const auto cutOff = [&] {
         sweep.Reset();
-        FailingFileSystem ended(RealFileSystem(), 0, FailingFileSystem::Mode::Once);
+        FailingFileSystem ended(Platform(), 0, FailingFileSystem::Mode::Once);
         const UsingFiles use(ended);
         bool first = true;
         (void)sweep.Commit([&](SavePoint point, const char*) {
@@ -236,7 +274,7 @@ TEST_P(FileSweep, EveryCallOfARecoveryFailingInTurn) {
         for (unsigned n = 1;; n += Stride()) {
             cutOff();
             ASSERT_FALSE(sweep.AllOld() || sweep.AllNew()) << "the save was not cut off between its files";
-            FailingFileSystem layer(RealFileSystem(), n, mode);
+            FailingFileSystem layer(Platform(), n, mode);
             {
                 const UsingFiles use(layer);
                 sweep.Recover();
@@ -272,7 +310,7 @@ TEST(FileSweepFound, ARecoveryOfWhichOneReadOrQueryIsRefusedLeavesTheNextStartTo
                 SCOPED_TRACE(std::string(shape.name) + ", " + NameOf(kind) + " " + std::to_string(nth) + " refused");
                 sweep.Reset();
                 {
-                    FailingFileSystem ended(RealFileSystem(), 0, FailingFileSystem::Mode::Once);
+                    FailingFileSystem ended(Platform(), 0, FailingFileSystem::Mode::Once);
                     const UsingFiles use(ended);
                     bool first = true;
                     (void)sweep.Commit([&](SavePoint point, const char*) {
@@ -280,7 +318,7 @@ TEST(FileSweepFound, ARecoveryOfWhichOneReadOrQueryIsRefusedLeavesTheNextStartTo
                         if (point == SavePoint::Put) first = false;
                     });
                 }
-                FailingFileSystem layer(RealFileSystem(), kind, nth);
+                FailingFileSystem layer(Platform(), kind, nth);
                 {
                     const UsingFiles use(layer);
                     sweep.Recover();
@@ -309,7 +347,7 @@ TEST_P(FileSweep, ThePowerGoingAtEveryCallOfASave) {
             std::mt19937 random(n * 31 + static_cast<unsigned>(s));
             std::string chosen;
             {
-                PowerCutFileSystem layer(RealFileSystem(), n, sweep.keepFolder());
+                PowerCutFileSystem layer(Platform(), n, sweep.keepFolder());
                 {
                     const UsingFiles use(layer);
                     (void)sweep.Commit();
