@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/own_executable.h"
-#include "app/path_text.h"
+#include "ui/app_state.h"
+#include "base/own_executable.h"
+#include "base/path_text.h"
 #include "ui/settings_window.h"
 
 namespace {

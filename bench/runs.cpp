@@ -9,15 +9,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/code_page.h"
-#include "app/unique_handle.h"
+#include "base/code_page.h"
+#include "base/unique_handle.h"
 #include "process/main_program.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal.h"
 #include "file_commit/profile_value.h"
 #include "file_commit/recovery.h"
-#include "file_commit/save_turn.h"
+#include "file_commit/save_lock.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_load.h"
 #include "settings_store/settings_save.h"
@@ -258,13 +258,13 @@ struct LeastFile {
 };
 
 // The least checked save, and with `promised` the same plus only what the
-// tool promises beyond it, made with the tool's own pieces: the turn, the
+// tool promises beyond it, made with the tool's own pieces: the save lock, the
 // look for cut-off saves, each original held from its read until the end
 // (let go for its rename, held again and read back at once), each copy read
 // back and passed through the reader, the journal of both files on the
-// disk before an original changes, and the room taken before the first
+// disk before an original changes, and the space reserved before the first
 // byte written in place. Not in it: what the tool's check compares, the
-// choice of the way, and the originals read again before the room.
+// choice of the save method, and the originals read again before the reservation.
 double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
     if (!PrepareFiles(padding, inPlace)) return -1;
     wchar_t temp[MAX_PATH + 1];
@@ -272,14 +272,14 @@ double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
     if (tempLength == 0 || tempLength > MAX_PATH) return -1;
     const SettingsStore store(InstallPath());
     const FileSet set = store.Files();
-    // Timed with what goes when it ends: the holds, the journal and the turn.
+    // Timed with what goes when it ends: the holds, the journal and the save lock.
     const auto save = [&] {
         DWORD why = 0;
-        std::optional<SaveTurn> turn;
+        std::optional<SaveLock> lock;
         std::optional<Journal> journal;
         if (promised) {
-            turn.emplace(kSaveTurnPatienceMs);
-            if (!turn->taken()) return false;
+            lock.emplace(kSaveLockPatienceMs);
+            if (!lock->taken()) return false;
             RecoverAndTidy(set, temp);
             journal.emplace(Widen(set.folder), temp);
         }
@@ -311,7 +311,7 @@ double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
         if (promised) {
             std::vector<JournalPart> parts;
             for (const LeastFile& f : files) {
-                parts.push_back({&f.name, true, inPlace ? PlaceWay::InPlace : PlaceWay::Rename, &f.before, &f.after,
+                parts.push_back({&f.name, true, inPlace ? SaveMethod::InPlace : SaveMethod::Rename, &f.before, &f.after,
                                  FileStamp(), FileStamp()});
             }
             if (!journal->Write(std::wstring(), parts, &why)) return false;

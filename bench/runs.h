@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "tests/e2e/standin.h"
 #include "tests/support/files.h"
 

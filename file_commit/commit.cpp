@@ -1,18 +1,18 @@
-// The commit's flow: the turn, every file staged and checked, the journal,
-// the room taken, then each put in place, or those before put back.
+// The commit's flow: the save lock, every file staged and checked, the journal,
+// the space reserved, then each put in place, or those before put back.
 #include "file_commit/commit.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/file_facts.h"
 #include "file_commit/found_file.h"
 #include "file_commit/held_read.h"
 #include "file_commit/journal.h"
 #include "file_commit/profile_value.h"
 #include "file_commit/recovery.h"
-#include "file_commit/save_turn.h"
+#include "file_commit/save_lock.h"
 #include "file_commit/staged_file.h"
 
 namespace sorelune {
@@ -37,8 +37,8 @@ std::string FileNow::Read(const char* key) const {
 
 std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writes, const SaveObserver& observe) {
     std::vector<CommitRefusal> refused;
-    const SaveTurn turn(kSaveTurnPatienceMs);
-    if (!turn.taken()) {
+    const SaveLock lock(kSaveLockPatienceMs);
+    if (!lock.taken()) {
         for (const std::string& file : set.files) refused.push_back({file, false, true, 0});
         return refused;
     }
@@ -48,7 +48,7 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
     const std::wstring filesFolder = FinalPathOfFolder(Widen(set.folder));
     // Every file this commit puts gets this last-write time, and its journal says so.
     const std::uint64_t mark = NowAsFileTime();
-    // Declared before the files, so that it goes after them: their room given back first.
+    // Declared before the files, so that it goes after them: their reserved space released first.
     Journal journal(Widen(set.folder), temp);
     StagedFiles files;
     for (const std::string& file : set.files) {
@@ -82,10 +82,10 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
         for (const std::string& file : set.files) refused.push_back({file, false, false, why});
         return false;
     };
-    // A commit that ends without every file in place: the room goes back,
+    // A commit that ends without every file in place: the reserved space is released,
     // and the journal stays only where an original could not be made as it was.
     const auto giveUp = [&] {
-        for (auto& file : files) file->GiveBackRoom();
+        for (auto& file : files) file->ReleaseReserve();
         if (AnyIs(files, StagedState::Damaged)) journal.Keep();
         note();
         return refused;
@@ -112,7 +112,7 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
         for (auto& file : files) file->Reserve();
         if (!note()) return giveUp();
         if (!AnyIs(files, StagedState::Stale)) break;
-        for (auto& file : files) file->GiveBackRoom();
+        for (auto& file : files) file->ReleaseReserve();
         for (auto& file : files) {
             if (file->state() != StagedState::Stale) continue;
             if (deadline.Passed()) {
@@ -124,13 +124,13 @@ std::vector<CommitRefusal> CommitFiles(const FileSet& set, const WritesFor& writ
         if (!note() || !writeJournal()) return giveUp();
     }
 
-    // Every copy holds, the room is taken and the journal is on the disk:
+    // Every copy holds, the space is reserved and the journal is on the disk:
     // only now does an original change.
     for (std::size_t i = 0; i < files.size(); ++i) {
         StagedFile& file = *files[i];
         const char* name = file.file().c_str();
         tell(SavePoint::BeforePutting, name);
-        if (file.way() == PlaceWay::Rename) file.PutByRename([&] { tell(SavePoint::Renamed, name); });
+        if (file.method() == SaveMethod::Rename) file.PutByRename([&] { tell(SavePoint::Renamed, name); });
         if (file.state() == StagedState::Opened) {
             // The rename was refused, or another program wrote the file
             // right after it: staged again from what it holds now,

@@ -1,14 +1,14 @@
 // Changing a set of INI files together: each saved whole, or none changed.
 //
-// This room knows INI files and the platform's profile functions, and
+// This layer knows INI files and the platform's profile functions, and
 // nothing of what the keys in them mean: it is handed, for each file, the
 // keys to write into it, and it makes them take effect in every file or in
 // none. What the values are is decided above it.
 //
-// How a commit goes (CommitFiles): the turn is taken; saves that a run left
+// How a commit goes (CommitFiles): the save lock is taken; saves that a run left
 // cut off are recovered; each file is held, copied, written through the
 // profile writer and checked through the reader; the journal is written;
-// journals that recovery could not judge go; the room is taken; then each
+// journals that recovery could not judge go; the space is reserved; then each
 // file is put in place, and should one fail, those before it are put back.
 // The rules that make this safe:
 //
@@ -18,7 +18,7 @@
 //    whole; CommitFiles writes it after both files are checked and before
 //    Reserve, and again after a file is staged anew (a refused rename)
 //    before that file changes.
-// 2. The room is taken before the first byte. Reserve makes each original
+// 2. The space is reserved before the first byte. Reserve makes each original
 //    that is written over in place as long as its new content (the first
 //    change of an original, rule 1 before it) and checks that neither
 //    changed since it was staged, for both files before either is put;
@@ -27,7 +27,7 @@
 // 3. The journal goes only when no file is left in between: every file in
 //    place and flushed (the rename with MOVEFILE_WRITE_THROUGH, the
 //    in-place write by WriteWhole), which is the commit; or every file as
-//    it was, its room given back (StagedFile::GiveBackRoom) and those put
+//    it was, its reserved space released (StagedFile::ReleaseReserve) and those put
 //    in place put back (StagedFile::PutBack). Where a file could not be
 //    made as it was (StagedState::Damaged), the journal stays
 //    (Journal::Keep) for the next start or commit to recover from.
@@ -57,20 +57,20 @@
 //    reading only (OpenShutToWriters), so no other program writes it while
 //    every program can still read it; a writer is waited out for about a
 //    second. Recovery holds each file the same way while it reads and puts
-//    it back. The turn (SaveTurn), one commit at a time in a logon
+//    it back. The save lock (SaveLock), one commit at a time in a logon
 //    session, is held for the whole commit, recovery included.
 // 6. A file goes in by rename only where that loses nothing of it
-//    (ChooseWay: one name, no link, not virtualized, a copy beside it that
+//    (ChooseSaveMethod: one name, no link, not virtualized, a copy beside it that
 //    already has its owner and DACL); a rename that another program's open
 //    refuses, or whose file another program wrote before it was held again,
-//    falls back to the in-place way, staged again from what the file holds
+//    falls back to the in-place method, staged again from what the file holds
 //    then. Everywhere else the checked bytes are written over
 //    the original in place, the copy living in the run's own folder in the
 //    temporary folder.
 // 7. A later commit supersedes a journal that could not be judged. Once a
 //    commit's own journal is on the disk, taking the files as they are then
 //    for its bytes before, a journal that recovery left (no side could be
-//    told) says nothing true of them: it is removed under the turn
+//    told) says nothing true of them: it is removed under the save lock
 //    (Supersede, from CommitFiles) before any original changes, and a
 //    commit that cannot remove it changes nothing. A cut-off of the new
 //    commit is then recovered from its own journal alone.

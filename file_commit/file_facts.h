@@ -10,7 +10,7 @@
 
 #include "file_commit/file_system.h"
 #include "file_commit/journal_format.h"
-#include "file_commit/save_way.h"
+#include "file_commit/save_method.h"
 
 namespace sorelune {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/deadline.h"
 #include "file_commit/file_system.h"
-#include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 
 namespace sorelune {

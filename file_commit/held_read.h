@@ -7,23 +7,10 @@
 
 #include <string>
 
+#include "base/deadline.h"
 #include "file_commit/file_system.h"
 
 namespace sorelune {
-
-// A bound on waiting, right across the tick counter's wrap.
-class Deadline {
-public:
-    explicit Deadline(DWORD patienceMs) : patience_(patienceMs) {}
-    bool Passed() const { return GetTickCount() - start_ >= patience_; }
-    DWORD Left() const { return Passed() ? 0 : patience_ - (GetTickCount() - start_); }
-    // A wait of `ms` that the bound is not to count.
-    void Extend(DWORD ms) { patience_ += ms; }
-
-private:
-    DWORD start_ = GetTickCount();
-    DWORD patience_;
-};
 
 // `path` opened with `access`, sharing reading only: while it is open no
 // other program can write it, and every program can still read it. Such an

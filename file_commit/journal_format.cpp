@@ -112,7 +112,7 @@ std::string EncodeJournalParts(const std::wstring& folder, const std::vector<Jou
     for (const JournalPart& entry : entries) {
         PutText(&out, *entry.file);
         PutNumber(&out, entry.existed ? 1 : 0, 1);
-        PutNumber(&out, entry.way == PlaceWay::Rename ? 1 : 0, 1);
+        PutNumber(&out, entry.method == SaveMethod::Rename ? 1 : 0, 1);
         PutStamp(&out, entry.was);
         PutStamp(&out, entry.put);
         PutText(&out, *entry.before);
@@ -161,7 +161,7 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
             if (earlier.file == entry.file) return std::nullopt;
         }
         entry.existed = existed == 1;
-        entry.way = way == 1 ? PlaceWay::Rename : PlaceWay::InPlace;
+        entry.method = way == 1 ? SaveMethod::Rename : SaveMethod::InPlace;
         entries.push_back(std::move(entry));
     }
     if (!reader.ok() || !reader.atEnd()) return std::nullopt;
@@ -204,7 +204,7 @@ bool JournalLengthsFit(std::uint64_t size, const std::vector<std::string>& files
         at += nameLength;
         const auto file = std::find(files.begin(), files.end(), bytes);
         if (file == files.end() || body - at < 2 + 2 * kStampFields) return false;
-        at += 2 + 2 * kStampFields;  // existed, way, the two stamps
+        at += 2 + 2 * kStampFields;  // existed, method, the two stamps
         const std::uint64_t limit = JournalTextLimit(sizesNow[static_cast<std::size_t>(file - files.begin())]);
         for (int text = 0; text < 2; ++text) {  // before, after
             std::uint64_t textLength = 0;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_commit/save_way.h"
+#include "file_commit/save_method.h"
 
 namespace sorelune {
 
@@ -30,14 +30,14 @@ struct FileStamp {
 // very files of its own history.
 struct JournalEntry {
     JournalEntry() = default;
-    JournalEntry(std::string file, bool existed, PlaceWay way, std::string before, std::string after,
+    JournalEntry(std::string file, bool existed, SaveMethod method, std::string before, std::string after,
                  FileStamp was = {}, FileStamp put = {})
-        : file(std::move(file)), existed(existed), way(way), before(std::move(before)), after(std::move(after)),
+        : file(std::move(file)), existed(existed), method(method), before(std::move(before)), after(std::move(after)),
           was(was), put(put) {}
 
     std::string file;  // one of the commit's files, nothing else
     bool existed = false;  // false: the save makes it
-    PlaceWay way = PlaceWay::InPlace;
+    SaveMethod method = SaveMethod::InPlace;
     std::string before;
     std::string after;
     FileStamp was;  // the original as the bytes before were read from it (zeros where there was none)
@@ -51,14 +51,14 @@ struct JournalEntry {
 struct JournalPart {
     const std::string* file;
     bool existed;
-    PlaceWay way;
+    SaveMethod method;
     const std::string* before;
     const std::string* after;
     FileStamp was;
     FileStamp put;
 };
 inline JournalPart PartOf(const JournalEntry& entry) {
-    return {&entry.file, entry.existed, entry.way, &entry.before, &entry.after, entry.was, entry.put};
+    return {&entry.file, entry.existed, entry.method, &entry.before, &entry.after, entry.was, entry.put};
 }
 
 // The journal's bytes: the final path of the folder the files are in (empty
@@ -78,7 +78,7 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const std::string& bytes,
 
 // The most bytes of one file that a journal may hold, before or after:
 // twice the file as it stands (the platform's writer may add a line end to
-// every line) and room for what the values and the writer's tidying can add
+// every line) and space for what the values and the writer's tidying can add
 // or take away.
 std::uint64_t JournalTextLimit(std::uint64_t sizeNow);
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/file_system.h"
-#include "file_commit/save_way.h"
+#include "file_commit/save_method.h"
 #include "process/main_program.h"
 
 namespace sorelune {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "base/deadline.h"
 #include "file_commit/found_file.h"
-#include "file_commit/held_read.h"
 
 namespace sorelune {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 
 namespace sorelune {
 namespace {

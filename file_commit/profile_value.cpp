@@ -1,8 +1,8 @@
 // The platform's profile functions for one key.
 #include "file_commit/profile_value.h"
 
-#include "app/code_page.h"
-#include "app/growing_read.h"
+#include "base/code_page.h"
+#include "base/growing_read.h"
 #include "file_commit/file_system.h"
 #include "file_commit/profile_check.h"
 #include "file_commit/profile_text.h"

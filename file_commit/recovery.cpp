@@ -5,14 +5,14 @@
 // folder, never a link), applied only with the owner of this run's own
 // files, measured against the files before it is read whole, and the whole
 // recovery of one start is bounded in time: the files are held and read
-// once for every journal, and the turn is taken only to put files back.
+// once for every journal, and the save lock is taken only to put files back.
 #include "file_commit/recovery.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/file_facts.h"
 #include "file_commit/file_system.h"
@@ -26,7 +26,7 @@
 #include "file_commit/profile_value.h"
 #include "file_commit/recovery_rules.h"
 #include "file_commit/run_folder.h"
-#include "file_commit/save_turn.h"
+#include "file_commit/save_lock.h"
 #include "file_commit/torn_file.h"
 
 namespace sorelune {
@@ -56,13 +56,13 @@ std::vector<std::pair<std::wstring, bool>> JournalsOfEndedRuns(const FoundFolder
 }
 
 // The set's files during a recovery: held against other writers, under the
-// turn, and read once for all the journals it applies; each journal's put
+// save lock, and read once for all the journals it applies; each journal's put
 // back is seen by the next.
 class HeldFiles {
 public:
     explicit HeldFiles(const FileSet& set) : set_(set), files_(set.files.size()) {}
 
-    // Turn taken, every file held and read, at the first call; false, then
+    // Save lock taken, every file held and read, at the first call; false, then
     // and at every later call, when that could not be had within one wait.
     bool Ready() {
         if (!tried_) {
@@ -92,7 +92,7 @@ private:
 
     const FileSet& set_;
     std::vector<File> files_;
-    std::optional<SaveTurn> turn_;
+    std::optional<SaveLock> lock_;
     bool tried_ = false;
     bool ready_ = false;
 };
@@ -104,8 +104,8 @@ std::size_t HeldFiles::IndexOf(const std::string& file) const {
 }
 
 bool HeldFiles::Hold() {
-    turn_.emplace(kSaveTurnPatienceMs);
-    if (!turn_->taken()) return Release();
+    lock_.emplace(kSaveLockPatienceMs);
+    if (!lock_->taken()) return Release();
     const Deadline wait(kHoldPatienceMs);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const std::wstring path = Widen(set_.PathOf(set_.files[i]));
@@ -134,7 +134,7 @@ bool HeldFiles::Release() {
         file.now.reset();
         file.stamp = FileStamp();
     }
-    turn_.reset();
+    lock_.reset();
     return false;
 }
 
@@ -159,7 +159,7 @@ bool HeldFiles::RollForward(const JournalEntry& entry) {
     File& file = files_[IndexOf(entry.file)];
     DWORD why = 0;
     if (file.hold) {
-        // Written over where it is, so that it stays the same file, whichever way the save took.
+        // Written over where it is, so that it stays the same file, whichever method the save took.
         if (!WriteWhole(file.hold.get(), entry.after, &why, nullptr, entry.put.lastWrite)) return false;
         file.stamp = StampOfHandle(file.hold.get(), Widen(set_.folder));
     } else {
@@ -358,7 +358,7 @@ bool Recover(HeldFiles& held, const FileSet& set, const std::vector<JournalEntry
     std::optional<Journal> repairing;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (plan.moves[i] != FileMove::Repair) continue;
-        moved[i] = JournalEntry(entries[i].file, true, PlaceWay::InPlace, std::move(repairs[i]), *now[i], stamps[i],
+        moved[i] = JournalEntry(entries[i].file, true, SaveMethod::InPlace, std::move(repairs[i]), *now[i], stamps[i],
                                 stamps[i]);
         if (!repairing) repairing.emplace(Widen(set.folder), tempFolder);
     }
@@ -423,11 +423,11 @@ void RecoverIn(FoundFolder& folder, FoundFolder& other, const FileSet& set, cons
         // A journal of the same files' names in another folder is another
         // install's: never applied here, and left for it.
         if (!SameName(journalFolder, filesFolder)) continue;
-        // The waits for the turn and the files are bounded by themselves.
+        // The waits for the save lock and the files are bounded by themselves.
         const DWORD waitStart = GetTickCount();
         const bool ready = held.Ready();
         budget.Extend(GetTickCount() - waitStart);
-        // Under the turn, a journal still there is one no other commit has recovered meanwhile.
+        // Under the save lock, a journal still there is one no other commit has recovered meanwhile.
         if (!ready || !journal.StillNamed()) continue;
         if (Recover(held, set, *entries, filesFolder, tempFolder)) {
             journal.Remove();

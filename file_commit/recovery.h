@@ -41,7 +41,7 @@ struct LeftJournal {
 // runs go (see RemoveLeftovers), and their run folders in `tempFolder`
 // (RemoveEndedRunFolders). Bounded: about a second on what it finds,
 // whatever is left for the next recovery; the files held and read once,
-// waited for once; the save's turn taken (again, in a commit that has it)
+// waited for once; the save lock taken (again, in a commit that has it)
 // only where a whole journal is to be applied.
 // Returns the journals it found whole and of the set's own folder, and
 // left because which side their files stand on could not be told.

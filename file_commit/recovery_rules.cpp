@@ -26,7 +26,7 @@ bool IsSplice(const std::string& head, const std::string& rest, const std::strin
 // it there: a write of one over the other that reached the disk only in
 // some of its sectors, in any order, as a power cut leaves it. Each side
 // is taken as long as the longer (the other's bytes past its end, as the
-// room or a shrink not yet made leaves them), and past the shorter length
+// reserved space or a shrink not yet made leaves them), and past the shorter length
 // a sector may hold zeros: the file made longer, its new bytes not yet on
 // the disk.
 bool IsTornAtSectors(const std::string& before, const std::string& after, const std::string& file) {

@@ -13,7 +13,7 @@ namespace sorelune {
 // `before` in place (or `before` back over `after`) leaves when cut off at
 // any moment. The whole of either counts, and two kinds of half-written:
 // - a process ended in the middle: the one's first bytes, then what the
-//   other (extended past its end by the first's own bytes, as room taken at
+//   other (extended past its end by the first's own bytes, as space reserved at
 //   the end leaves it) holds from there, up to at least the other's own
 //   length;
 // - a power cut before the write was flushed: each 512-byte sector, by its

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/file_facts.h"
 #include "file_commit/leftovers.h"
@@ -64,8 +64,8 @@ StagedFile::StagedFile(const FileSet& set, const std::string& file, bool virtual
 }
 
 StagedFile::~StagedFile() {
-    GiveBackRoom();
-    const bool renamedIn = (state_ == StagedState::Put || state_ == StagedState::PutBack) && way_ == PlaceWay::Rename;
+    ReleaseReserve();
+    const bool renamedIn = (state_ == StagedState::Put || state_ == StagedState::PutBack) && method_ == SaveMethod::Rename;
     if (!renamedIn) RemoveCopy();
 }
 
@@ -93,7 +93,7 @@ void StagedFile::Stage(const WritesFor& writes) {
     before_.clear();
     if (facts_.originalExists && !ReadAllFrom(guard_.get(), &before_, &why)) return Fail(why);
     if (facts_.originalExists) was_ = StampOfHandle(guard_.get(), Widen(set_.folder));
-    const bool copied = way_ == PlaceWay::None ? ChooseWayAndCopy(&why) : MakeCopy(staged_, &why);
+    const bool copied = method_ == SaveMethod::None ? ChooseMethodAndCopy(&why) : MakeCopy(staged_, &why);
     if (!copied) return Fail(why);
     // What each key holds now, read from the very bytes the copy is made of.
     // Without a private copy the reader reads the original, as it can.
@@ -135,7 +135,7 @@ bool StagedFile::CutBack(DWORD* error) {
            (was_.lastWrite == 0 || SetLastWrite(guard_.get(), was_.lastWrite, error)) && Flush(guard_.get(), error);
 }
 
-void StagedFile::GiveBackRoom() {
+void StagedFile::ReleaseReserve() {
     if (state_ != StagedState::Reserved) return;
     DWORD why = 0;
     if (Extends() && !CutBack(&why)) return Fail(why, StagedState::Damaged);
@@ -147,12 +147,12 @@ void StagedFile::GiveUpAsChanged() {
 }
 
 JournalPart StagedFile::Entry() const {
-    return {&file_, facts_.originalExists, way_, &before_, &checked_, was_, put_};
+    return {&file_, facts_.originalExists, method_, &before_, &checked_, was_, put_};
 }
 
 void StagedFile::PutByRename(const std::function<void()>& renamed) {
     if (failed()) return;
-    assert(way_ == PlaceWay::Rename);
+    assert(method_ == SaveMethod::Rename);
     guard_.reset();  // a file held open cannot be renamed over
     // One rename, atomic on the same volume. The copy already has the
     // original's access and attributes; a file that did not exist is
@@ -167,7 +167,7 @@ void StagedFile::PutByRename(const std::function<void()>& renamed) {
     // Another program has it open, or opened it in that moment: it is
     // written in place, from what it holds then, so that nothing it wrote
     // is lost.
-    way_ = PlaceWay::InPlace;
+    method_ = SaveMethod::InPlace;
     MoveTo(StagedState::Opened);
     (void)Hold();  // failed, where it cannot be held again
 }
@@ -182,14 +182,14 @@ void StagedFile::HoldRenamed() {
     guard_ = OpenShutToWriters(original_, GENERIC_READ | GENERIC_WRITE, kHoldPatienceMs, &why);
     std::string now;
     if (!guard_ || !ReadAllFrom(guard_.get(), &now, &why) || now == checked_) return MoveTo(StagedState::Put);
-    way_ = PlaceWay::InPlace;
+    method_ = SaveMethod::InPlace;
     MoveTo(StagedState::Opened);
 }
 
 void StagedFile::WriteOver(const AfterPiece& afterPiece) {
     if (failed()) return;
-    assert(way_ == PlaceWay::InPlace);
-    // Over the room Reserve took: no write here needs more of the disk.
+    assert(method_ == SaveMethod::InPlace);
+    // Over the space Reserve reserved: no write here needs more of the disk.
     DWORD why = 0;
     bool written = WriteWhole(guard_.get(), checked_, &why, afterPiece, mark_);
     std::string back;
@@ -207,7 +207,7 @@ void StagedFile::WriteOver(const AfterPiece& afterPiece) {
 void StagedFile::PutBack() {
     if (state_ != StagedState::Put) return;
     DWORD why = 0;
-    if (way_ == PlaceWay::InPlace) {
+    if (method_ == SaveMethod::InPlace) {
         if (!WriteWhole(guard_.get(), before_, &why, nullptr, was_.lastWrite)) return Fail(why, StagedState::Damaged);
         return MoveTo(StagedState::PutBack);
     }
@@ -242,14 +242,14 @@ bool StagedFile::Hold() {
     return !failed();
 }
 
-bool StagedFile::ChooseWayAndCopy(DWORD* error) {
+bool StagedFile::ChooseMethodAndCopy(DWORD* error) {
     *error = ERROR_ACCESS_DENIED;
     if (RenameMayServe(facts_) && MakeCopy(beside_, error)) {
         facts_.copyBeside = true;
         facts_.sameAccess = facts_.originalExists && SameAccess(AccessOf(original_), AccessOf(beside_));
     }
-    way_ = ChooseWay(facts_);
-    if (way_ == PlaceWay::None) return false;
+    method_ = ChooseSaveMethod(facts_);
+    if (method_ == SaveMethod::None) return false;
     if (facts_.copyBeside) return true;
     RemoveCopy();  // a copy beside that was begun and could not be finished
     return !temp_.empty() && MakeCopy(temp_, error);
@@ -294,7 +294,7 @@ bool StagedFile::Check(DWORD* error) {
         FileHandle file(Files().CreateFileW(staged_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         // A copy that is renamed in carries the commit's mark into place.
-        const bool renamed = way_ == PlaceWay::Rename;
+        const bool renamed = method_ == SaveMethod::Rename;
         if (!file) {
             *error = GetLastError();
             return false;

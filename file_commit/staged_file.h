@@ -15,7 +15,7 @@
 #include "file_commit/held_read.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/profile_check.h"
-#include "file_commit/save_way.h"
+#include "file_commit/save_method.h"
 #include "file_commit/staged_state.h"
 
 namespace sorelune {
@@ -38,7 +38,7 @@ public:
 
     const std::string& file() const { return file_; }
     StagedState state() const { return state_; }
-    PlaceWay way() const { return way_; }
+    SaveMethod method() const { return method_; }
     bool failed() const { return HasFailed(state_); }
     DWORD error() const { return error_; }
     // Where the ANSI reader sees the bytes it was staged from last (see
@@ -60,26 +60,26 @@ public:
     void Stage(const WritesFor& writes);
 
     // Staged -> Reserved, or Stale where the original changed since it was
-    // staged from; for one to be written over, the room for its longer
+    // staged from; for one to be written over, the space for its longer
     // content taken at its end, so that a full disk shows before any
     // original changes.
     void Reserve();
 
     // Reserved -> Staged: gives back what Reserve took. Any other state stays.
-    void GiveBackRoom();
+    void ReleaseReserve();
 
     // Stale -> Overtaken: another program changed it for too long.
     void GiveUpAsChanged();
 
-    // Reserved -> Put for the rename way, the file held again at once and
+    // Reserved -> Put for the rename method, the file held again at once and
     // read back; a rename that another program's open refuses, or a file
-    // that another program wrote in that moment, takes the in-place way,
+    // that another program wrote in that moment, takes the in-place method,
     // back to Opened with the original held, to be staged anew from what
     // it holds now.
     // `renamed` is called between the rename and the hold.
     void PutByRename(const std::function<void()>& renamed);
 
-    // Reserved -> Put for the in-place way: the checked bytes over the
+    // Reserved -> Put for the in-place method: the checked bytes over the
     // original. `afterPiece` is called after each piece.
     void WriteOver(const AfterPiece& afterPiece);
 
@@ -99,8 +99,8 @@ private:
     // has it open for writing for a moment. False, failed, when it cannot be.
     bool Hold();
     // The copy beside the original where a rename may take it, else in the
-    // temporary folder; then the way it is put in place.
-    bool ChooseWayAndCopy(DWORD* error);
+    // temporary folder; then the method by which it is put in place.
+    bool ChooseMethodAndCopy(DWORD* error);
     // A new file at `path` holding the original's bytes as read, with its attributes.
     bool MakeCopy(const std::wstring& path, DWORD* error);
     void RemoveCopy();
@@ -108,11 +108,11 @@ private:
     // false, with a reason, once its name leads elsewhere. Asked before each
     // write of the profile writer there and after the check's reads.
     bool RunFolderHolds(DWORD* error);
-    // The room taken at its end given back, with the time it had: false,
+    // The space reserved at its end released, with the time it had: false,
     // with the reason, where that fails.
     bool CutBack(DWORD* error);
-    // Whether Reserve takes room at its end.
-    bool Extends() const { return way_ == PlaceWay::InPlace && checked_.size() > before_.size(); }
+    // Whether Reserve reserves space at its end.
+    bool Extends() const { return method_ == SaveMethod::InPlace && checked_.size() > before_.size(); }
     // The bytes the copy is made from, where the platform's reader sees them:
     // a private copy, made when first asked for since they were read, or the
     // original itself where none can be made.
@@ -136,7 +136,7 @@ private:
     FileHandle guard_;
     StagedState state_ = StagedState::Opened;
     PlaceFacts facts_;
-    PlaceWay way_ = PlaceWay::None;  // None until the first copy is made
+    SaveMethod method_ = SaveMethod::None;  // None until the first copy is made
     DWORD attributes_ = 0;
     std::uint64_t mark_ = 0;
     FileStamp was_;        // the original as the copy was made from it

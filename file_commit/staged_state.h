@@ -10,7 +10,7 @@ namespace sorelune {
 //     │ rename refused     │  ▼               │ │  PutBack
 //     └────────────────────│ Stale            │ │
 //                          │  │ (too long)    │ │
-//         GiveBackRoom ────┴──│───────────────┘ │
+//         ReleaseReserve ────┴──│───────────────┘ │
 //                             ▼                 ▼
 //                          Overtaken   Failed / Damaged (from any state that failed)
 //
@@ -20,13 +20,13 @@ namespace sorelune {
 //            written by another program before it was held again.
 // Staged:    the copy is written and checked against the original's bytes.
 // Stale:     the original changed since it was staged: to be staged again.
-// Reserved:  the original is still as staged from; the room for longer
+// Reserved:  the original is still as staged from; the space for longer
 //            content is taken at its end where it is written over in place.
 // Put:       the copy is in place.
 // PutBack:   put back as before the commit, after a later file failed.
 // Failed:    given up; the original is as it was.
 // Overtaken: given up, as Failed, because another program kept changing it.
-// Damaged:   given up with the original not as it was (room that could not
+// Damaged:   given up with the original not as it was (space reserved that could not
 //            be given back, a put-back that failed): only the journal knows.
 enum class StagedState { Opened, Staged, Stale, Reserved, Put, PutBack, Failed, Overtaken, Damaged };
 

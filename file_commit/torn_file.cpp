@@ -145,7 +145,7 @@ Walk Backward(const Lines& side, const Lines& file) {
 }
 
 // The fewest lines changed or added that make the file of a state cut off
-// at `cut` (writing `head` over `rest`, extended by the room), or kNone
+// at `cut` (writing `head` over `rest`, extended by the reserved space), or kNone
 // where no such writes make it.
 struct Cut {
     const std::string& head;
@@ -196,7 +196,7 @@ struct Found {
     std::vector<std::pair<const std::string*, std::size_t>> cuts;  // (head, cut); the rest is the other side's
 };
 
-// One way a write goes (`head` over `rest`, extended by the room), with
+// One way a write goes (`head` over `rest`, extended by the reserved space), with
 // what tells its cuts apart.
 struct Way {
     Way(const std::string& head, const std::string& rest)
@@ -341,7 +341,7 @@ bool HoldsTornLine(const std::string& before, const std::string& after, const st
         if (whole.count(nowLines[i]) == 0) strange.emplace(nowLines[i].size(), nowLines[i]);
     }
     if (strange.empty()) return false;
-    const std::string& b = forward.extended;   // before, with the room
+    const std::string& b = forward.extended;   // before, with the reserved space
     const std::string& a = backward.extended;  // after, with the old tail
     const Lines bLines(b), aLines(a);
     // Each way's splice at each sector: the written bytes' line up to it, the other's from it.

@@ -17,7 +17,7 @@ namespace sorelune {
 // the states a write cut off leaves, either way (the bytes after over those
 // before, as a commit writes; before over after, as a put back writes),
 // cut at any sector or where `now` itself stops being the one or the
-// other, with the room taken at the end; those at the fewest edits, each
+// other, with the space reserved at the end; those at the fewest edits, each
 // once. None where `now` is as likely the bytes before or after, written
 // since: it is not torn, and its keys tell its side.
 std::vector<std::string> TornOrigins(const std::string& before, const std::string& after, const std::string& now);

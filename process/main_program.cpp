@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "app/code_page.h"
-#include "app/own_executable.h"
-#include "app/path_text.h"
-#include "app/unique_handle.h"
+#include "base/code_page.h"
+#include "base/own_executable.h"
+#include "base/path_text.h"
+#include "base/unique_handle.h"
 #include "process/process_name.h"
 
 namespace sorelune {

@@ -1,7 +1,7 @@
 // Executable-name comparison, apart from the process calls so it can be tested alone.
 #include "process/process_name.h"
 
-#include "app/ansi_text.h"
+#include "base/ansi_text.h"
 
 namespace sorelune {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <optional>
 
-#include "app/code_page.h"
-#include "app/unique_handle.h"
+#include "base/code_page.h"
+#include "base/unique_handle.h"
 #include "file_commit/file_bytes.h"
 #include "file_commit/file_facts.h"
 #include "file_commit/held_read.h"
@@ -17,7 +17,7 @@
 #include "file_commit/profile_check.h"
 #include "file_commit/profile_value.h"
 #include "file_commit/run_folder.h"
-#include "file_commit/save_turn.h"
+#include "file_commit/save_lock.h"
 
 namespace sorelune {
 
@@ -66,15 +66,15 @@ void OpenSource(const SettingsStore& store, const char* file, RunFolder* run, Fi
 
 StoredSettings LoadStoredSettings(const SettingsStore& store) {
     const std::wstring temp = TempFolder();
-    bool turnFree = false;
+    bool lockFree = false;
     {
         // A save another window has going is waited for; past the wait the
         // files are read as they are, and the next save recovers.
-        const SaveTurn turn(kSaveTurnPatienceMs);
-        turnFree = turn.taken();
+        const SaveLock lock(kSaveLockPatienceMs);
+        lockFree = lock.taken();
     }
-    // It takes the turn again only to put files back.
-    if (turnFree) RecoverAndTidy(store.Files(), temp);
+    // It takes the save lock again only to put files back.
+    if (lockFree) RecoverAndTidy(store.Files(), temp);
     FileSource sources[std::size(kIniFiles)];
     StoredSettings stored;
     // The copies go in the run's own folder; none where it has none.

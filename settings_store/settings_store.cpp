@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/profile_value.h"
 #include "settings_store/setting_keys.h"
 

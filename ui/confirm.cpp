@@ -1,8 +1,8 @@
 // Saving the seven settings and restarting the main program.
 #include "ui/confirm.h"
 
-#include "app/code_page.h"
-#include "app/system_message.h"
+#include "base/code_page.h"
+#include "base/system_message.h"
 #include "process/main_program.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_save.h"

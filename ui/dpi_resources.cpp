@@ -1,7 +1,7 @@
 // Font and icons for a DPI, from the platform's own.
 #include "ui/dpi_resources.h"
 
-#include "app/resource.h"
+#include "ui/resource.h"
 #include "ui/dpi_scale.h"
 #include "ui/window_dpi.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
 #include "settings_store/setting_keys.h"
 
 namespace sorelune {

@@ -1,7 +1,7 @@
 // The failed-restart warning on the platform's message box.
 #include <windows.h>
 
-#include "app/system_message.h"
+#include "base/system_message.h"
 #include "ui/restart_warning.h"
 
 namespace sorelune {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
 #include "ui/gdi_handles.h"
 #include "ui/spoken_names.h"
 

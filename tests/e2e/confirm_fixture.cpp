@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "process/main_program.h"
 #include "tests/support/environment.h"
 #include "ui/confirm.h"

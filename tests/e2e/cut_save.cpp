@@ -28,7 +28,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
 #include "settings_store/settings_save.h"
 #include "tests/e2e/this_machine.h"
 #include "tests/support/per_setting.h"

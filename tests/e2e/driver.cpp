@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
 #include "tests/e2e/this_machine.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"

@@ -457,7 +457,7 @@ TEST_F(FaultTest, AMainProgramWritingItsFileMeanwhileLosesNothing) {
 TEST_F(FaultTest, TwoWindowsConfirmingAtOnceLeaveBothFilesFromTheSameOne) {
     // Each window holds values of its own for a key of each file; both are
     // confirmed in the same moment. The later save waits for the earlier's
-    // turn to end, whatever the machine's load, and then both keys, changed
+    // save lock to be released, whatever the machine's load, and then both keys, changed
     // by both windows, take its values.
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));

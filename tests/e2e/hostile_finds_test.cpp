@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/run_folder.h"
 #include "tests/e2e/confirm_fixture.h"
 #include "tests/e2e/rig.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "process/main_program.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/standin.h"

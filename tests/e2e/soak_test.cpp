@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "process/main_program.h"
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "tests/e2e/confirm_fixture.h"
 #include "ui/control_ids.h"
 

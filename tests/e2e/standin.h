@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "tests/support/files.h"
 
 namespace sorelune::e2e {

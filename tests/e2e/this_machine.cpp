@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "app/ansi_text.h"
-#include "app/app_state.h"
+#include "base/ansi_text.h"
+#include "ui/app_state.h"
 #include "process/main_program.h"
 #include "tests/support/environment.h"
 

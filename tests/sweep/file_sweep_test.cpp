@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/commit.h"
 #include "file_commit/recovery.h"
 #include "file_commit/run_folder.h"
@@ -300,7 +300,7 @@ TEST_P(FileSweep, EveryCallOfARecoveryFailingInTurn) {
 // What the recovery sweep found, by the kind of call: a journal whose read
 // the system refused was removed as if cut off, and a file whose time it
 // would not tell was judged another program's, with one file new and the
-// other old, or the room left at a file's end.
+// other old, or the reserved space left at a file's end.
 TEST(FileSweepFound, ARecoveryOfWhichOneReadOrQueryIsRefusedLeavesTheNextStartToFinish) {
     for (const Shape& shape : {kShapes[0], kShapes[2]}) {
         Sweep sweep(shape);

@@ -1,5 +1,5 @@
 // Byte rules for ANSI texts: where a path's folder part ends, in GBK and in 1252.
-#include "app/ansi_text.h"
+#include "base/ansi_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "ui/layout.h"
 
 namespace sorelune {

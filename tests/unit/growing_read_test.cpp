@@ -1,5 +1,5 @@
 // The growing-buffer read, against a fake reader that cuts like the platform does.
-#include "app/growing_read.h"
+#include "base/growing_read.h"
 
 #include <gtest/gtest.h>
 

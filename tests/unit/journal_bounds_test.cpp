@@ -35,8 +35,8 @@ const std::vector<std::string> kFiles = {"settings.ini", "corvanta.ini"};
 std::vector<std::uint64_t> SizesNow(std::uint64_t settings, std::uint64_t corvanta) { return {settings, corvanta}; }
 
 std::string TwoFileJournal() {
-    return EncodeJournal({{"settings.ini", true, PlaceWay::InPlace, kSettings, kSettingsNew},
-                          {"corvanta.ini", true, PlaceWay::Rename, kCorvanta, kCorvanta}});
+    return EncodeJournal({{"settings.ini", true, SaveMethod::InPlace, kSettings, kSettingsNew},
+                          {"corvanta.ini", true, SaveMethod::Rename, kCorvanta, kCorvanta}});
 }
 
 // Where the first entry's "before" declares its length: magic, count, the (empty) folder's length, the
@@ -73,7 +73,7 @@ TEST(JournalBounds, DeclaredLengthsMustFitTheFileAndTheIniFilesAsTheyStand) {
         {"a text's length of 2^64 - 1", with(kFirstBeforeLength, ~std::uint64_t{0}, 8), now, false},
         {"a text one byte longer, the rest as it was", with(kFirstBeforeLength, kSettings.size() + 1, 8), now, false},
         {"the trailer's length wrong", with(whole.size() - 12, whole.size(), 8), now, false},
-        {"a file that is not one of them", EncodeJournal({{"win.ini", true, PlaceWay::InPlace, "a", "b"}}), now, false},
+        {"a file that is not one of them", EncodeJournal({{"win.ini", true, SaveMethod::InPlace, "a", "b"}}), now, false},
     };
     for (const auto& c : cases) {
         StringPeek peek(c.bytes);
@@ -87,7 +87,7 @@ TEST(JournalBounds, AFileLargerThanAnyJournalOfTheFilesIsNoneAndIsNotRead) {
     const std::vector<std::uint64_t> now = SizesNow(1000, 2000);
     for (const std::uint64_t extra : {std::uint64_t{0}, std::uint64_t{1}}) {
         const std::size_t size = static_cast<std::size_t>(JournalTextLimit(1000) + extra);
-        const std::string journal = EncodeJournal({{"settings.ini", true, PlaceWay::InPlace, std::string(size, 'a'), "b"}});
+        const std::string journal = EncodeJournal({{"settings.ini", true, SaveMethod::InPlace, std::string(size, 'a'), "b"}});
         StringPeek peek(journal);
         EXPECT_EQ(JournalLengthsFit(journal.size(), kFiles, now, peek), extra == 0) << "extra " << extra;
     }

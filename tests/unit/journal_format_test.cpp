@@ -11,9 +11,9 @@ namespace {
 const std::vector<std::string> kFiles = {"settings.ini", "corvanta.ini"};
 
 std::vector<JournalEntry> TwoEntries() {
-    return {{"settings.ini", true, PlaceWay::InPlace, "[settings]\r\nCopyPath=old\r\n", "[settings]\r\nCopyPath=new!\r\n",
+    return {{"settings.ini", true, SaveMethod::InPlace, "[settings]\r\nCopyPath=old\r\n", "[settings]\r\nCopyPath=new!\r\n",
              {0x1234ABCDu, 0x0001000200030004ull, 0x01DA000011112222ull}, {0x1234ABCDu, 0x0001000200030004ull, 133000000000000001ull}},
-            {"corvanta.ini", false, PlaceWay::Rename, "", std::string("[settings]\r\nDevCount=4\r\n\0x", 26), {},
+            {"corvanta.ini", false, SaveMethod::Rename, "", std::string("[settings]\r\nDevCount=4\r\n\0x", 26), {},
              {0xFFFFFFFFu, 77, 133000000000000001ull}}};
 }
 const std::wstring kFolder = L"\\\\?\\C:\\Program Files\\\x4E2D\\";
@@ -29,7 +29,7 @@ TEST(Journal, ReadsBackWhatWasWrittenAndNothingOfAJournalThatIsNotWhole) {
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ((*decoded)[i].file, entries[i].file);
         EXPECT_EQ((*decoded)[i].existed, entries[i].existed);
-        EXPECT_EQ((*decoded)[i].way, entries[i].way);
+        EXPECT_EQ((*decoded)[i].method, entries[i].method);
         EXPECT_EQ((*decoded)[i].before, entries[i].before);
         EXPECT_EQ((*decoded)[i].after, entries[i].after);
         EXPECT_TRUE((*decoded)[i].was == entries[i].was);
@@ -69,7 +69,7 @@ TEST(Journal, TheBytesOnTheDiskAreLaidOutAsBeforeWrittenFromTheFilesOwnBytes) {
     for (wchar_t c : kFolder) folder += number(static_cast<std::uint16_t>(c), 2);
     std::string expected = std::string("SRLJRNL2") + number(2, 4) + text(folder);
     for (const JournalEntry& e : entries) {
-        expected += text(e.file) + number(e.existed, 1) + number(e.way == PlaceWay::Rename, 1) + stamp(e.was) +
+        expected += text(e.file) + number(e.existed, 1) + number(e.method == SaveMethod::Rename, 1) + stamp(e.was) +
                     stamp(e.put) + text(e.before) + text(e.after);
     }
     expected += number(expected.size(), 8);

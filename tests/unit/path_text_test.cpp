@@ -1,5 +1,5 @@
 // Where a path's folder part ends.
-#include "app/path_text.h"
+#include "base/path_text.h"
 
 #include <gtest/gtest.h>
 

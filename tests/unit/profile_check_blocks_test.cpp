@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/profile_check.h"
 #include "settings_store/settings_store.h"
 #include "tests/support/files.h"

@@ -15,8 +15,8 @@ namespace sorelune {
 namespace {
 
 std::vector<JournalEntry> TwoEntries() {
-    return {{"settings.ini", true, PlaceWay::InPlace, "[settings]\r\nCopyPath=old\r\n", "[settings]\r\nCopyPath=new!\r\n"},
-            {"corvanta.ini", false, PlaceWay::Rename, "", std::string("[settings]\r\nDevCount=4\r\n\0x", 26)}};
+    return {{"settings.ini", true, SaveMethod::InPlace, "[settings]\r\nCopyPath=old\r\n", "[settings]\r\nCopyPath=new!\r\n"},
+            {"corvanta.ini", false, SaveMethod::Rename, "", std::string("[settings]\r\nDevCount=4\r\n\0x", 26)}};
 }
 
 TEST(Recovery, PutsBackWhatACutOffSaveLeftAndLeavesWhatAnotherProgramChanged) {
@@ -44,16 +44,16 @@ TEST(Recovery, PutsBackWhatACutOffSaveLeftAndLeavesWhatAnotherProgramChanged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RecoveryOf({"settings.ini", true, PlaceWay::InPlace, before, after}, c.now), c.expected);
+        EXPECT_EQ(RecoveryOf({"settings.ini", true, SaveMethod::InPlace, before, after}, c.now), c.expected);
     }
     // The new bytes shorter: written over, and the old tail still after them before the cut.
-    EXPECT_EQ(RecoveryOf({"settings.ini", true, PlaceWay::InPlace, after, before}, before + after.substr(before.size())),
+    EXPECT_EQ(RecoveryOf({"settings.ini", true, SaveMethod::InPlace, after, before}, before + after.substr(before.size())),
               Recovery::PutBack);
     // Gone since, or made by the save.
-    EXPECT_EQ(RecoveryOf({"settings.ini", true, PlaceWay::Rename, before, after}, std::nullopt), Recovery::Leave);
-    EXPECT_EQ(RecoveryOf({"corvanta.ini", false, PlaceWay::Rename, "", after}, after), Recovery::PutBack);
-    EXPECT_EQ(RecoveryOf({"corvanta.ini", false, PlaceWay::Rename, "", after}, before), Recovery::Leave);
-    EXPECT_EQ(RecoveryOf({"corvanta.ini", false, PlaceWay::Rename, "", after}, std::nullopt), Recovery::Leave);
+    EXPECT_EQ(RecoveryOf({"settings.ini", true, SaveMethod::Rename, before, after}, std::nullopt), Recovery::Leave);
+    EXPECT_EQ(RecoveryOf({"corvanta.ini", false, SaveMethod::Rename, "", after}, after), Recovery::PutBack);
+    EXPECT_EQ(RecoveryOf({"corvanta.ini", false, SaveMethod::Rename, "", after}, before), Recovery::Leave);
+    EXPECT_EQ(RecoveryOf({"corvanta.ini", false, SaveMethod::Rename, "", after}, std::nullopt), Recovery::Leave);
 }
 
 // An INI file of about `size` bytes whose lines all move when CopyPath's length changes.
@@ -112,7 +112,7 @@ TEST(Recovery, AFileTornAtAnySectorsByAPowerCutIsACutOffState) {
                                  std::to_string(written->size()) + " bytes");
                     const std::string torn = TornAtSectors(*under, *written, reached, length);
                     EXPECT_TRUE(IsCutOffState(old, longer, torn));
-                    EXPECT_EQ(RecoveryOf({"settings.ini", true, PlaceWay::InPlace, old, longer}, torn),
+                    EXPECT_EQ(RecoveryOf({"settings.ini", true, SaveMethod::InPlace, old, longer}, torn),
                               torn == old ? Recovery::Leave : Recovery::PutBack);
                     if (torn.size() < 1100) continue;
                     // A line of neither in sector 2, and a byte more at the end: another program's.
@@ -166,9 +166,9 @@ FoundFile Make(Found found, const JournalEntry& entry) {
 
 TEST(Recovery, TheTwoFilesEndOnOneSideWhateverEachWasFoundIn) {
     const JournalEntry entries[2] = {
-        {"settings.ini", true, PlaceWay::InPlace, "[settings]\r\nCopyPath=old\r\nKeepDays=30\r\n",
+        {"settings.ini", true, SaveMethod::InPlace, "[settings]\r\nCopyPath=old\r\nKeepDays=30\r\n",
          "[settings]\r\nCopyPath=new-path\r\nKeepDays=30\r\n"},
-        {"corvanta.ini", true, PlaceWay::Rename, "[settings]\r\nCopyPath=old\r\n[ports]\r\n",
+        {"corvanta.ini", true, SaveMethod::Rename, "[settings]\r\nCopyPath=old\r\n[ports]\r\n",
          "[settings]\r\nCopyPath=new-path\r\n[ports]\r\n"},
     };
     const Found kinds[] = {Found::Old, Found::New, Found::Splice, Found::WrittenOld, Found::WrittenNew, Found::Absent};
@@ -204,7 +204,7 @@ TEST(Recovery, TheTwoFilesEndOnOneSideWhateverEachWasFoundIn) {
 }
 
 TEST(Recovery, AFileWrittenSinceTakesTheSideItsKeysTell) {
-    const JournalEntry entry = {"settings.ini", true, PlaceWay::Rename, "[settings]\r\nA=1\r\nB=1\r\n",
+    const JournalEntry entry = {"settings.ini", true, SaveMethod::Rename, "[settings]\r\nA=1\r\nB=1\r\n",
                                 "[settings]\r\nA=2\r\nB=2\r\n"};
     const std::string written = "[settings]\r\nA=?\r\nB=?\r\nTick=7\r\n";  // the keys' values are the reader's
     const struct {
@@ -229,10 +229,10 @@ TEST(Recovery, AFileWrittenSinceTakesTheSideItsKeysTell) {
     EXPECT_FALSE(WrittenSince(entry, std::nullopt));
     EXPECT_EQ(SideOf(entry, entry.before, {{"1", "2", "2"}}), FileSide::Old);
     // A file the commit did not change, and one it was to make.
-    const JournalEntry same = {"settings.ini", true, PlaceWay::Rename, entry.before, entry.before};
+    const JournalEntry same = {"settings.ini", true, SaveMethod::Rename, entry.before, entry.before};
     EXPECT_FALSE(WrittenSince(same, written));
     EXPECT_EQ(SideOf(same, written, {}), FileSide::Either);
-    const JournalEntry made = {"corvanta.ini", false, PlaceWay::Rename, "", entry.after};
+    const JournalEntry made = {"corvanta.ini", false, SaveMethod::Rename, "", entry.after};
     EXPECT_EQ(SideOf(made, std::nullopt, {}), FileSide::Old);
     EXPECT_EQ(SideOf(made, entry.after, {}), FileSide::New);
     EXPECT_TRUE(WrittenSince(made, written));
@@ -250,7 +250,7 @@ TEST(Recovery, AJournalKnowsOnlyTheFilesOfItsOwnHistory) {
     const std::string torn = after.substr(0, 30) + (before + after.substr(before.size())).substr(30);
     const FileStamp was = {7, 10, 1000};
     const FileStamp put = {7, 20, 5000};  // the copy renamed in, with the commit's mark
-    const JournalEntry entry = {"settings.ini", true, PlaceWay::Rename, before, after, was, put};
+    const JournalEntry entry = {"settings.ini", true, SaveMethod::Rename, before, after, was, put};
     const struct {
         const char* name;
         std::string now;
@@ -305,7 +305,7 @@ TEST(Recovery, ATornFileWrittenSinceIsRepairedOnlyWhereTheOthersGoBack) {
     const std::string found = "[settings]\r\nCopyPath=D:\\a much longer new path\r\nWrittenBy=main\r\nKeepDays=30\r\n";
     const std::string repaired = "[settings]\r\nCopyPath=D:\\old\r\nKeepDays=30\r\nWrittenBy=main\r\n";
     const FileStamp stamp = {7, 10, 4000};
-    const JournalEntry repair = {"settings.ini", true, PlaceWay::InPlace, repaired, found, stamp, stamp};
+    const JournalEntry repair = {"settings.ini", true, SaveMethod::InPlace, repaired, found, stamp, stamp};
     for (std::size_t cut = 1; cut <= repaired.size(); cut += 9) {
         // The repaired bytes are shorter: once they are all written, the found tail until the file is cut.
         const std::string halfway = repaired.substr(0, cut) + found.substr(std::min(cut, found.size()));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "tests/support/files.h"
 #include "tests/support/per_setting.h"
 

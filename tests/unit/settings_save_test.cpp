@@ -8,14 +8,14 @@
 #include <functional>
 #include <iterator>
 
-#include "app/code_page.h"
-#include "app/unique_handle.h"
+#include "base/code_page.h"
+#include "base/unique_handle.h"
 #include "file_commit/found_file.h"
 #include "file_commit/journal_format.h"
 #include "file_commit/leftovers.h"
 #include "file_commit/profile_value.h"
 #include "file_commit/recovery.h"
-#include "file_commit/save_turn.h"
+#include "file_commit/save_lock.h"
 #include "tests/support/environment.h"
 #include "tests/support/files.h"
 #include "tests/support/per_setting.h"
@@ -160,14 +160,14 @@ TEST_F(SettingsSaveTest, AKeyOnlyAnotherProgramChangedKeepsWhatItHoldsNow) {
 }
 
 TEST_F(SettingsSaveTest, ASaveWaitsForTheTurnOfAnotherWindowsSave) {
-    // Another window's save, played by a thread that holds the turn until told.
+    // Another window's save, played by a thread that holds the save lock until told.
     struct Other {
         UniqueHandle holding{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
         UniqueHandle letGo{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
         static DWORD WINAPI Run(void* self) {
             Other& other = *static_cast<Other*>(self);
-            const SaveTurn turn(0);
-            if (turn.taken()) SetEvent(other.holding.get());
+            const SaveLock lock(0);
+            if (lock.taken()) SetEvent(other.holding.get());
             WaitForSingleObject(other.letGo.get(), 30000);
             return 0;
         }
@@ -175,9 +175,9 @@ TEST_F(SettingsSaveTest, ASaveWaitsForTheTurnOfAnotherWindowsSave) {
     UniqueHandle thread(CreateThread(nullptr, 0, &Other::Run, &other, 0, nullptr));
     ASSERT_TRUE(thread);
     ASSERT_EQ(WaitForSingleObject(other.holding.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    EXPECT_FALSE(SaveTurn(50).taken());
+    EXPECT_FALSE(SaveLock(50).taken());
 
-    // A second thread lets the turn go a moment after the save began to wait.
+    // A second thread lets the save lock go a moment after the save began to wait.
     struct Release {
         static DWORD WINAPI Run(void* event) {
             Sleep(200);
@@ -218,9 +218,9 @@ TEST_F(SettingsSaveTest, ASaveThatWasCutOffIsUndoneByTheNextStartOrSave) {
     const std::string journal = folder.path() + "sorelune-4294967292.journal";
     // The journal of the save, as it records the files a cut-off left.
     const auto whole = [&] {
-        return EncodeJournal({AsLeft({"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew},
+        return EncodeJournal({AsLeft({"settings.ini", true, SaveMethod::Rename, kSettingsText, settingsNew},
                                      folder.path() + "settings.ini"),
-                              AsLeft({"corvanta.ini", true, PlaceWay::InPlace, kCorvantaText, corvantaNew},
+                              AsLeft({"corvanta.ini", true, SaveMethod::InPlace, kCorvantaText, corvantaNew},
                                      folder.path() + "corvanta.ini")},
                              FinalPathOfFolder(Widen(folder.path())));
     };
@@ -271,8 +271,8 @@ TEST_F(SettingsSaveTest, ARecoveryWaitsForAHeldFileOnceForAllItsJournals) {
     folder.Write("settings.ini", settingsNew);
     // Cut off after settings.ini was renamed over, before corvanta.ini changed.
     const std::string whole = EncodeJournal(
-        {AsLeft({"settings.ini", true, PlaceWay::Rename, kSettingsText, settingsNew}, folder.path() + "settings.ini"),
-         AsLeft({"corvanta.ini", true, PlaceWay::Rename, kCorvantaText, "[settings]\r\n"}, folder.path() + "corvanta.ini")},
+        {AsLeft({"settings.ini", true, SaveMethod::Rename, kSettingsText, settingsNew}, folder.path() + "settings.ini"),
+         AsLeft({"corvanta.ini", true, SaveMethod::Rename, kCorvantaText, "[settings]\r\n"}, folder.path() + "corvanta.ini")},
         FinalPathOfFolder(Widen(folder.path())));
     std::vector<std::string> journals;
     for (unsigned i = 0; i < 6; ++i) {

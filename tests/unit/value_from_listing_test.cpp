@@ -3,7 +3,7 @@
 // files made to tell the two apart; where it cannot be told, it is not taken.
 #include <gtest/gtest.h>
 
-#include "app/code_page.h"
+#include "base/code_page.h"
 #include "file_commit/profile_check.h"
 #include "file_commit/profile_value.h"
 #include "settings_store/setting_keys.h"

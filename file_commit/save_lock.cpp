@@ -1,5 +1,5 @@
-// The save's turn, a named mutex of the logon session's.
-#include "file_commit/save_turn.h"
+// The save lock, a named mutex of the logon session's.
+#include "file_commit/save_lock.h"
 
 namespace sorelune {
 
@@ -8,9 +8,9 @@ namespace {
 constexpr wchar_t kTurnName[] = L"Local\\Sorelune.SettingsSave";
 }  // namespace
 
-SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(Files().CreateMutexW(nullptr, FALSE, kTurnName)) {
+SaveLock::SaveLock(DWORD patienceMs) : mutex_(Files().CreateMutexW(nullptr, FALSE, kTurnName)) {
     // No mutex to be had (the name taken by another kind of object): the
-    // save goes on without a turn; the holds on the files still keep other
+    // save goes on without the save lock; the holds on the files still keep other
     // writers out while it runs.
     if (!mutex_) {
         taken_ = true;
@@ -18,7 +18,7 @@ SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(Files().CreateMutexW(nullptr, FALS
     }
     switch (Files().WaitForSingleObject(mutex_.get(), patienceMs)) {
         case WAIT_OBJECT_0:
-        case WAIT_ABANDONED:  // a tool ended in the middle of its save: the turn is ours
+        case WAIT_ABANDONED:  // a tool ended in the middle of its save: the save lock is ours
             owned_ = taken_ = true;
             break;
         default:
@@ -26,7 +26,7 @@ SaveTurn::SaveTurn(DWORD patienceMs) : mutex_(Files().CreateMutexW(nullptr, FALS
     }
 }
 
-SaveTurn::~SaveTurn() {
+SaveLock::~SaveLock() {
     if (owned_) (void)Files().ReleaseMutex(mutex_.get());  // ours to release; the handle closes next
 }
 

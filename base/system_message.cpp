@@ -1,5 +1,5 @@
 // The system's messages, through FormatMessageW.
-#include "app/system_message.h"
+#include "base/system_message.h"
 
 namespace sorelune {
 

@@ -9,17 +9,17 @@ namespace sorelune {
 
 // How long another window's save is waited for: longer than any save of
 // files the main program keeps.
-inline constexpr DWORD kSaveTurnPatienceMs = 10000;
+inline constexpr DWORD kSaveLockPatienceMs = 10000;
 
 // Waits, up to `patienceMs`, for a save of another window to end, and holds
-// the turn until it goes. A save that waited starts from what the earlier
+// the save lock until it goes. A save that waited starts from what the earlier
 // one wrote, so both operators' changes are kept.
-class SaveTurn {
+class SaveLock {
 public:
-    explicit SaveTurn(DWORD patienceMs);
-    ~SaveTurn();
-    SaveTurn(const SaveTurn&) = delete;
-    SaveTurn& operator=(const SaveTurn&) = delete;
+    explicit SaveLock(DWORD patienceMs);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
 
     // False when another window's save went on past the wait.
     bool taken() const { return taken_; }

@@ -1,5 +1,5 @@
 // Conversions through the system's ANSI code page.
-#include "app/code_page.h"
+#include "base/code_page.h"
 
 #include <windows.h>
 

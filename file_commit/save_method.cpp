@@ -1,5 +1,5 @@
 // The rules that pick how a checked copy takes its original's place.
-#include "file_commit/save_way.h"
+#include "file_commit/save_method.h"
 
 #include "file_commit/profile_check.h"
 
@@ -15,9 +15,9 @@ bool RenameMayServe(const PlaceFacts& facts) {
     return !facts.virtualized && facts.links == 1 && !facts.reparsePoint;
 }
 
-PlaceWay ChooseWay(const PlaceFacts& facts) {
-    if (!facts.originalExists) return facts.copyBeside ? PlaceWay::Rename : PlaceWay::None;
-    return RenameMayServe(facts) && facts.copyBeside && facts.sameAccess ? PlaceWay::Rename : PlaceWay::InPlace;
+SaveMethod ChooseSaveMethod(const PlaceFacts& facts) {
+    if (!facts.originalExists) return facts.copyBeside ? SaveMethod::Rename : SaveMethod::None;
+    return RenameMayServe(facts) && facts.copyBeside && facts.sameAccess ? SaveMethod::Rename : SaveMethod::InPlace;
 }
 
 DWORD StagedCopyOwner(const std::wstring& name, const std::wstring& file) {

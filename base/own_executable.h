@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/growing_read.h"
+#include "base/growing_read.h"
 
 namespace sorelune {
 

@@ -32,7 +32,7 @@ struct PlaceFacts {
     bool sameAccess = false;     // that copy, as made, carries the original's owner and DACL
 };
 
-enum class PlaceWay {
+enum class SaveMethod {
     Rename,   // the copy is renamed over the original (or moved in where there is none)
     InPlace,  // the checked bytes are written over the original itself
     None,     // neither can work: no original, and no copy beside it
@@ -46,7 +46,7 @@ bool RenameMayServe(const PlaceFacts& facts);
 // link, not virtualized, and a copy beside it that already has its owner
 // and DACL. (A rename over a file another program has open is refused, and
 // the save then writes it in place.) Everywhere else the bytes go in place.
-PlaceWay ChooseWay(const PlaceFacts& facts);
+SaveMethod ChooseSaveMethod(const PlaceFacts& facts);
 
 // The process id in a staged copy's name for `file` (see StagedNameOf),
 // or 0 when `name` is not one.

@@ -1,12 +1,12 @@
 // The rules that pick how a checked copy takes its original's place.
-#include "file_commit/save_way.h"
+#include "file_commit/save_method.h"
 
 #include <gtest/gtest.h>
 
 namespace sorelune {
 namespace {
 
-TEST(ChooseWay, RenamesOnlyWhereNothingOfTheOriginalIsLost) {
+TEST(ChooseSaveMethod, RenamesOnlyWhereNothingOfTheOriginalIsLost) {
     PlaceFacts plain;
     plain.originalExists = true;
     plain.copyBeside = true;
@@ -15,25 +15,25 @@ TEST(ChooseWay, RenamesOnlyWhereNothingOfTheOriginalIsLost) {
         const char* name;
         void (*change)(PlaceFacts&);
         bool mayServe;  // worth making a copy beside it
-        PlaceWay way;
+        SaveMethod method;
     } cases[] = {
-        {"an ordinary file", [](PlaceFacts&) {}, true, PlaceWay::Rename},
-        {"virtualized writes", [](PlaceFacts& f) { f.virtualized = true; }, false, PlaceWay::InPlace},
-        {"a second name", [](PlaceFacts& f) { f.links = 2; }, false, PlaceWay::InPlace},
-        {"a symbolic link", [](PlaceFacts& f) { f.reparsePoint = true; }, false, PlaceWay::InPlace},
-        {"a folder that takes no new file", [](PlaceFacts& f) { f.copyBeside = false; }, true, PlaceWay::InPlace},
-        {"permissions of its own", [](PlaceFacts& f) { f.sameAccess = false; }, true, PlaceWay::InPlace},
-        {"no file yet", [](PlaceFacts& f) { f.originalExists = false; f.sameAccess = false; }, true, PlaceWay::Rename},
+        {"an ordinary file", [](PlaceFacts&) {}, true, SaveMethod::Rename},
+        {"virtualized writes", [](PlaceFacts& f) { f.virtualized = true; }, false, SaveMethod::InPlace},
+        {"a second name", [](PlaceFacts& f) { f.links = 2; }, false, SaveMethod::InPlace},
+        {"a symbolic link", [](PlaceFacts& f) { f.reparsePoint = true; }, false, SaveMethod::InPlace},
+        {"a folder that takes no new file", [](PlaceFacts& f) { f.copyBeside = false; }, true, SaveMethod::InPlace},
+        {"permissions of its own", [](PlaceFacts& f) { f.sameAccess = false; }, true, SaveMethod::InPlace},
+        {"no file yet", [](PlaceFacts& f) { f.originalExists = false; f.sameAccess = false; }, true, SaveMethod::Rename},
         {"no file yet, a virtualized process",
-         [](PlaceFacts& f) { f.originalExists = false; f.virtualized = true; }, true, PlaceWay::Rename},
+         [](PlaceFacts& f) { f.originalExists = false; f.virtualized = true; }, true, SaveMethod::Rename},
         {"no file and no room for one",
-         [](PlaceFacts& f) { f.originalExists = false; f.copyBeside = false; }, true, PlaceWay::None},
+         [](PlaceFacts& f) { f.originalExists = false; f.copyBeside = false; }, true, SaveMethod::None},
     };
     for (const auto& c : cases) {
         PlaceFacts facts = plain;
         c.change(facts);
         EXPECT_EQ(RenameMayServe(facts), c.mayServe) << c.name;
-        EXPECT_EQ(ChooseWay(facts), c.way) << c.name;
+        EXPECT_EQ(ChooseSaveMethod(facts), c.method) << c.name;
     }
 }
 
