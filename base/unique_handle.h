@@ -6,17 +6,20 @@
 namespace sorelune {
 
 // Treats both NULL and INVALID_HANDLE_VALUE as empty: OpenProcess fails
-// with the one, CreateToolhelp32Snapshot with the other.
-class UniqueHandle {
+// with the one, CreateToolhelp32Snapshot and CreateFileW with the other.
+// `Close` ends the handle: CloseHandle itself, or another call for
+// handles made through another table or of another kind.
+template <typename Close>
+class OwnedHandle {
 public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-    ~UniqueHandle() { reset(); }
+    OwnedHandle() = default;
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~OwnedHandle() { reset(); }
 
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.release()) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
         if (this != &other) reset(other.release());
         return *this;
     }
@@ -31,12 +34,17 @@ public:
     }
 
     void reset(HANDLE handle = nullptr) {
-        if (*this) CloseHandle(handle_);
+        if (*this) Close()(handle_);
         handle_ = handle;
     }
 
 private:
     HANDLE handle_ = nullptr;
 };
+
+struct CloseKernelHandle {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = OwnedHandle<CloseKernelHandle>;
 
 }  // namespace sorelune

@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "base/unique_handle.h"
+
 namespace sorelune {
 
 // Vista's per-file information, as GetFileInformationByHandleEx and
@@ -115,56 +117,15 @@ void UseFileSystem(FileSystem* files);
 // The real table, for a test layer to forward to.
 FileSystem& RealFileSystem();
 
-// Owns a handle that the table returned and closes it through the table,
-// on every path. Treats both NULL and INVALID_HANDLE_VALUE as empty:
-// OpenProcess fails with the one, CreateFileW with the other.
-class FileHandle {
-public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() { reset(); }
-
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : handle_(other.release()) {}
-    FileHandle& operator=(FileHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
-    HANDLE release() {
-        HANDLE handle = handle_;
-        handle_ = nullptr;
-        return handle;
-    }
-
-    void reset(HANDLE handle = nullptr) {
-        if (*this) Files().CloseHandle(handle_);
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
+// Owners of what the table returns, closed through it on every path: a
+// handle, and a search FindFirstFileW began.
+struct CloseThroughFiles {
+    void operator()(HANDLE handle) const { Files().CloseHandle(handle); }
 };
-
-// Owns a search that FindFirstFileW began and ends it through the table.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE search) : search_(search) {}
-    ~FindHandle() {
-        if (*this) Files().FindClose(search_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-
-    HANDLE get() const { return search_; }
-    explicit operator bool() const { return search_ != INVALID_HANDLE_VALUE && search_ != nullptr; }
-
-private:
-    HANDLE search_;
+using FileHandle = OwnedHandle<CloseThroughFiles>;
+struct EndSearchThroughFiles {
+    void operator()(HANDLE search) const { Files().FindClose(search); }
 };
+using FindHandle = OwnedHandle<EndSearchThroughFiles>;
 
 }  // namespace sorelune

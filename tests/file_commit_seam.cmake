@@ -3,7 +3,7 @@
 # (file_system.cpp), any call of one of the seam's functions, or of a cousin
 # it does not offer, that is not made through an object (`Files().`, `.`,
 # `->`) is a call that a test standing between cannot see. So is a handle
-# owned by base/unique_handle.h, which closes it itself.
+# owned by base/unique_handle.h's UniqueHandle, which closes it itself.
 #
 # The seam's functions are read off its own declarations, so a call added to
 # it is checked from then on.
@@ -66,7 +66,9 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     string(REPLACE ";" "<sc>" shown "${line}")
-    if(code MATCHES "UniqueHandle|base/unique_handle\\.h")
+    # The table's own owners are made of base/unique_handle.h's template.
+    if(code MATCHES "UniqueHandle|CloseKernelHandle" OR
+       (code MATCHES "base/unique_handle\\.h" AND NOT leaf STREQUAL "file_system.h"))
       list(APPEND problems "file_commit/${leaf}:${number}: a handle closed round the seam (UniqueHandle): ${shown}")
     endif()
     string(REGEX MATCHALL "${call}" found "${code}")

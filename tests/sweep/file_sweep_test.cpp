@@ -153,6 +153,19 @@ public:
             observe);
     }
 
+    // A save ended as its first file is in place, as when the process is
+    // ended there: its journal is on the disk, one file new, one old.
+    void CutOffAfterFirstFile() {
+        Reset();
+        FailingFileSystem ended(Platform(), 0, FailingFileSystem::Mode::Once);
+        const UsingFiles use(ended);
+        bool first = true;
+        (void)Commit([&](SavePoint point, const char*) {
+            if (point == SavePoint::Put && first) ended.FailFromNow();
+            if (point == SavePoint::Put) first = false;
+        });
+    }
+
     void Recover() { (void)RecoverAndTidy(set_, Widen(TempPath())); }
 
     bool AllNew() const {
@@ -256,23 +269,12 @@ TEST_P(FileSweep, EveryCallOfASaveFailingInTurn) {
 
 TEST_P(FileSweep, EveryCallOfARecoveryFailingInTurn) {
     Sweep sweep(GetParam());
-    // A save ended after its first file is in place: its journal is there, one file new.
-    const auto cutOff = [&] {
-        sweep.Reset();
-        FailingFileSystem ended(Platform(), 0, FailingFileSystem::Mode::Once);
-        const UsingFiles use(ended);
-        bool first = true;
-        (void)sweep.Commit([&](SavePoint point, const char*) {
-            if (point == SavePoint::Put && first) ended.FailFromNow();
-            if (point == SavePoint::Put) first = false;
-        });
-    };
     for (const auto mode : {FailingFileSystem::Mode::Once, FailingFileSystem::Mode::FromThenOn}) {
         Tally tally{mode == FailingFileSystem::Mode::Once ? "a recovery, one call failing"
                                                            : "a recovery, every call failing from one on",
                     GetParam()};
         for (unsigned n = 1;; n += Stride()) {
-            cutOff();
+            sweep.CutOffAfterFirstFile();
             ASSERT_FALSE(sweep.AllOld() || sweep.AllNew()) << "the save was not cut off between its files";
             FailingFileSystem layer(Platform(), n, mode);
             {
@@ -308,16 +310,7 @@ TEST(FileSweepFound, ARecoveryOfWhichOneReadOrQueryIsRefusedLeavesTheNextStartTo
                                     FileCall::QueryFileIndex}) {
             for (unsigned nth = 1;; ++nth) {
                 SCOPED_TRACE(std::string(shape.name) + ", " + NameOf(kind) + " " + std::to_string(nth) + " refused");
-                sweep.Reset();
-                {
-                    FailingFileSystem ended(Platform(), 0, FailingFileSystem::Mode::Once);
-                    const UsingFiles use(ended);
-                    bool first = true;
-                    (void)sweep.Commit([&](SavePoint point, const char*) {
-                        if (point == SavePoint::Put && first) ended.FailFromNow();
-                        if (point == SavePoint::Put) first = false;
-                    });
-                }
+                sweep.CutOffAfterFirstFile();
                 FailingFileSystem layer(Platform(), kind, nth);
                 {
                     const UsingFiles use(layer);
