@@ -1,5 +1,5 @@
 // The names of the files a save of the tool's makes, and the removal of
-// those that runs ended in the middle of a save left behind.
+// the leftovers: those that runs ended in the middle of a save left behind.
 #pragma once
 
 #include <windows.h>

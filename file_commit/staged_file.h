@@ -1,5 +1,6 @@
-// One INI file through a commit: held, staged, checked, put in place, and
-// put back should a later file fail.
+// One INI file through a commit: held, staged (copied, and the new values
+// written into the copy through the profile writer), checked, put in place,
+// and put back should a later file fail.
 #pragma once
 
 #include <windows.h>
