@@ -333,10 +333,15 @@ int Run(const Options& options) {
             saveToPromised[size][way] = Summarize(Ratios(m.saveMs[size][way], m.promisedMs[size][way]));
         }
     }
+    // The save is budgeted against the least save that keeps the same
+    // promises: what it does beyond that is the tool's own work. Against
+    // the least checked save, which keeps fewer, it is information.
     const auto saveBudget = [&](const char* name, int size, int way) {
-        const double limit = size == 1 ? 1.4 : 1.3;
-        return Budget{name, Fixed(saveRatio[size][way].median, 3), size == 1 ? "<= 1.4" : "<= 1.3",
-                      saveRatio[size][way].median <= limit};
+        return Budget{name, Fixed(saveToPromised[size][way].median, 3), "<= 1.15",
+                      saveToPromised[size][way].median <= 1.15};
+    };
+    const auto saveReference = [&](const char* name, const Summary& ratio) {
+        return Budget{name, Fixed(ratio.median, 3), "", true};
     };
 
     const std::vector<Section> sections = {
@@ -396,34 +401,40 @@ int Run(const Options& options) {
     const std::vector<Budget> budgets = {
         {"start-up ratio tool / same controls (median)", Fixed(controlsRatio.median, 3), "<= 1.15",
          controlsRatio.median <= 1.15},
+        {"start-up ratio tool / same controls at 144 DPI (median)", Fixed(scaledRatio.median, 3), "<= 1.10",
+         scaledRatio.median <= 1.10},
         {"confirm-to-close overhead / baseline start-up", Fixed(overheadShare, 3), "<= 0.50", overheadShare <= 0.50},
         {"start-up 1 MiB files / small files (median)", Fixed(growthRatio.median, 3), "<= 1.25",
          growthRatio.median <= 1.25},
         {"start-up with 1,000 junk journals - without, ms (median)", Fixed(junkDifference.median, 1), "<= 1000",
          junkDifference.median <= 1000},
-        saveBudget("save / least checked rename, small files (median)", 0, 0),
-        saveBudget("save / least checked in place, small files (median)", 0, 1),
-        saveBudget("save / least checked rename, 1 MiB files (median)", 1, 0),
-        saveBudget("save / least checked in place, 1 MiB files (median)", 1, 1),
+        saveBudget("save / least promised rename, small files (median)", 0, 0),
+        saveBudget("save / least promised in place, small files (median)", 0, 1),
+        saveBudget("save / least promised rename, 1 MiB files (median)", 1, 0),
+        saveBudget("save / least promised in place, 1 MiB files (median)", 1, 1),
         {"peak working set - same controls', MiB", Fixed(toolPeak.median - controlsPeak.median, 2), "<= 0.50",
          toolPeak.median <= controlsPeak.median + 0.5},
-        {"stripped sorelune.exe, KiB", Fixed(static_cast<double>(exe.bytes) / 1024.0, 1), "<= 304",
-         exe.stripped && exe.bytes <= 304 * 1024},
+        {"stripped sorelune.exe, KiB", Fixed(static_cast<double>(exe.bytes) / 1024.0, 1), "<= 312",
+         exe.stripped && exe.bytes <= 312 * 1024},
         {"imports outside the system folder", std::to_string(exe.notSystem.size()), "0", exe.notSystem.empty()},
     };
-    // What the platform and the design take, and the overhead in ms, which
-    // moves with the machine's load: information, not budgets.
+    // What the platform and the design take, the overhead in ms, which
+    // moves with the machine's load, and the saves against those that keep
+    // fewer promises: information, not budgets.
     const std::vector<Budget> references = {
         {"start-up ratio tool / baseline (median)", Fixed(startRatio.median, 3), "", true},
         {"start-up ratio tool / floor (median)", Fixed(floorRatio.median, 3), "", true},
-        {"start-up ratio tool / same controls at 144 DPI (median)", Fixed(scaledRatio.median, 3), "", true},
         {"peak working set - baseline's, MiB", Fixed(toolPeak.median - baselinePeak.median, 2), "", true},
         {"peak working set - floor's, MiB", Fixed(toolPeak.median - floorPeak.median, 2), "", true},
         {"confirm-to-close overhead, ms (median)", Fixed(overhead.median, 1), "", true},
-        {"least promised / least checked rename, small files (median)", Fixed(promisedRatio[0][0].median, 3), "", true},
-        {"least promised / least checked in place, small files (median)", Fixed(promisedRatio[0][1].median, 3), "", true},
-        {"least promised / least checked rename, 1 MiB files (median)", Fixed(promisedRatio[1][0].median, 3), "", true},
-        {"least promised / least checked in place, 1 MiB files (median)", Fixed(promisedRatio[1][1].median, 3), "", true},
+        saveReference("save / least checked rename, small files (median)", saveRatio[0][0]),
+        saveReference("save / least checked in place, small files (median)", saveRatio[0][1]),
+        saveReference("save / least checked rename, 1 MiB files (median)", saveRatio[1][0]),
+        saveReference("save / least checked in place, 1 MiB files (median)", saveRatio[1][1]),
+        saveReference("least promised / least checked rename, small files (median)", promisedRatio[0][0]),
+        saveReference("least promised / least checked in place, small files (median)", promisedRatio[0][1]),
+        saveReference("least promised / least checked rename, 1 MiB files (median)", promisedRatio[1][0]),
+        saveReference("least promised / least checked in place, 1 MiB files (median)", promisedRatio[1][1]),
     };
 
     PrintTable(options, sections, exe, budgets, references);

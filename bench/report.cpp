@@ -33,10 +33,10 @@ void PrintTable(const Options& options, const std::vector<Section>& sections, co
                 imports.c_str());
     std::printf("\nBudgets\n");
     for (const Budget& b : budgets) {
-        std::printf("  %-46s %9s %8s  %s\n", b.name.c_str(), b.measured.c_str(), b.limit.c_str(), b.pass ? "pass" : "FAIL");
+        std::printf("  %-62s %9s %8s  %s\n", b.name.c_str(), b.measured.c_str(), b.limit.c_str(), b.pass ? "pass" : "FAIL");
     }
-    std::printf("Against the platform and the design's floor (not budgeted)\n");
-    for (const Budget& b : references) std::printf("  %-46s %9s\n", b.name.c_str(), b.measured.c_str());
+    std::printf("Not budgeted: against the platform, the design's floor and the least checked saves\n");
+    for (const Budget& b : references) std::printf("  %-62s %9s\n", b.name.c_str(), b.measured.c_str());
 }
 
 namespace {

@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <map>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "file_commit/profile_check.h"
@@ -327,20 +325,26 @@ std::vector<std::string> TornOrigins(const std::string& before, const std::strin
 
 bool HoldsTornLine(const std::string& before, const std::string& after, const std::string& now) {
     const Way forward(after, before), backward(before, after);
-    std::unordered_set<std::string_view> whole;
+    // Sorted vectors, not a hash set and a multimap: the same lookups,
+    // without those containers' code in the exe.
+    std::vector<std::string_view> whole;
     for (const std::string* side : {&before, &after}) {
         const Lines lines(*side);
-        for (std::size_t i = 0; i < lines.count(); ++i) whole.insert(lines[i]);
+        for (std::size_t i = 0; i < lines.count(); ++i) whole.push_back(lines[i]);
     }
+    std::sort(whole.begin(), whole.end());
     // The lines of `now` that neither side holds, by length: few, and only
     // these are compared with a splice, which is never copied out (a line
     // of a megabyte is cut at every sector of it).
     const Lines nowLines(now);
-    std::multimap<std::size_t, std::string_view> strange;
+    std::vector<std::pair<std::size_t, std::string_view>> strange;
     for (std::size_t i = 0; i < nowLines.count(); ++i) {
-        if (whole.count(nowLines[i]) == 0) strange.emplace(nowLines[i].size(), nowLines[i]);
+        if (!std::binary_search(whole.begin(), whole.end(), nowLines[i])) {
+            strange.emplace_back(nowLines[i].size(), nowLines[i]);
+        }
     }
     if (strange.empty()) return false;
+    std::sort(strange.begin(), strange.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     const std::string& b = forward.extended;   // before, with the reserved space
     const std::string& a = backward.extended;  // after, with the old tail
     const Lines bLines(b), aLines(a);
@@ -353,8 +357,10 @@ bool HoldsTornLine(const std::string& before, const std::string& after, const st
             const Lines& restLines = afterFirst ? bLines : aLines;
             const std::size_t start = head[cut - 1] == '\n' ? cut : headLines.StartOf(headLines.LineOf(cut - 1));
             const std::size_t end = restLines.StartOf(restLines.LineOf(cut) + 1);
-            const auto [from, to] = strange.equal_range((cut - start) + (end - cut));
-            for (auto line = from; line != to; ++line) {
+            const std::size_t length = (cut - start) + (end - cut);
+            const auto from = std::lower_bound(strange.begin(), strange.end(), length,
+                                               [](const auto& line, std::size_t n) { return line.first < n; });
+            for (auto line = from; line != strange.end() && line->first == length; ++line) {
                 const std::string_view text = line->second;
                 if (text.compare(0, cut - start, head, start, cut - start) == 0 &&
                     text.compare(cut - start, end - cut, rest, cut, end - cut) == 0) {

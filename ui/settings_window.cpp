@@ -18,7 +18,16 @@ bool SettingsWindow::Create(HINSTANCE instance) {
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
-    // No class icons: the window owns its icons, at the sizes its DPI asks for.
+    // The icons of the system DPI, at which the window is made, go with the
+    // class: taken as the window is made, they cost none of the conversions
+    // (some ms under Wine) that icons handed to a made window cost. A window
+    // at another DPI sets its own (TakeFontAndIconsFor).
+    const int systemDpi = SystemDpi();
+    classBigIcon_ = LoadIconForDpi(instance, SM_CXICON, systemDpi);
+    classSmallIcon_ = LoadIconForDpi(instance, SM_CXSMICON, systemDpi);
+    if (classBigIcon_ && classSmallIcon_) classIconsDpi_ = systemDpi;
+    wc.hIcon = classBigIcon_.get();
+    wc.hIconSm = classSmallIcon_.get();
     // IDC_ARROW is a resource number, the same for the wide call.
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -28,7 +37,7 @@ bool SettingsWindow::Create(HINSTANCE instance) {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     // Made at the system DPI; WM_CREATE then takes the DPI of the monitor it is on.
-    PixelBox box = CentredWindowBox(screenWidth, screenHeight, SystemDpi());
+    PixelBox box = CentredWindowBox(screenWidth, screenHeight, systemDpi);
     // Created hidden: WM_CREATE fills the controls before anyone sees them.
     if (!CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, box.left, box.top, box.width, box.height,
                          nullptr, nullptr, instance, this)) {
@@ -137,6 +146,8 @@ void SettingsWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 
 void SettingsWindow::TakeFontAndIconsFor(int dpi) {
     font_ = MakeFontForDpi(dpi);
+    // The class's icons show while the window has none of its own.
+    if (dpi == classIconsDpi_ && !bigIcon_ && !smallIcon_) return;
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
     // Both window icons, so that the title bar and the taskbar show the program's own.
     const struct {

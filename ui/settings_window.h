@@ -49,6 +49,10 @@ private:
     UniqueFont font_;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
+    // The class's icons, and the DPI they are for (0 where they could not be loaded).
+    UniqueIcon classBigIcon_;
+    UniqueIcon classSmallIcon_;
+    int classIconsDpi_ = 0;
     SpokenNames spokenNames_;
 };
 
