@@ -414,8 +414,8 @@ int Run(const Options& options) {
         saveBudget("save / least promised in place, 1 MiB files (median)", 1, 1),
         {"peak working set - same controls', MiB", Fixed(toolPeak.median - controlsPeak.median, 2), "<= 0.50",
          toolPeak.median <= controlsPeak.median + 0.5},
-        {"stripped sorelune.exe, KiB", Fixed(static_cast<double>(exe.bytes) / 1024.0, 1), "<= 312",
-         exe.stripped && exe.bytes <= 312 * 1024},
+        {"stripped sorelune.exe, KiB", Fixed(static_cast<double>(exe.bytes) / 1024.0, 1), "<= 264",
+         exe.stripped && exe.bytes <= 264 * 1024},
         {"imports outside the system folder", std::to_string(exe.notSystem.size()), "0", exe.notSystem.empty()},
     };
     // What the platform and the design take, the overhead in ms, which
