@@ -17,6 +17,7 @@
 #include "file_commit/journal.h"
 #include "file_commit/profile_value.h"
 #include "file_commit/recovery.h"
+#include "file_commit/run_folder.h"
 #include "file_commit/save_lock.h"
 #include "settings_store/setting_keys.h"
 #include "settings_store/settings_load.h"
@@ -262,9 +263,11 @@ struct LeastFile {
 // look for cut-off saves, each original held from its read until the end
 // (let go for its rename, held again and read back at once), each copy read
 // back and passed through the reader, the journal of both files on the
-// disk before an original changes, and the space reserved before the first
-// byte written in place. Not in it: what the tool's check compares, the
-// choice of the save method, and the originals read again before the reservation.
+// disk before an original changes, the space reserved before the first
+// byte written in place, and a copy in the temporary folder made in the
+// run's own folder, checked around each call of the profile functions.
+// Not in it: what the tool's check compares, the choice of the save
+// method, and the originals read again before the reservation.
 double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
     if (!PrepareFiles(padding, inPlace)) return -1;
     wchar_t temp[MAX_PATH + 1];
@@ -288,7 +291,13 @@ double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
             LeastFile& f = files[n];
             f.name = set.files[n];
             f.original = Widen(set.PathOf(f.name));
-            f.copy = inPlace ? temp + Widen(f.name) + L".least.tmp" : f.original + L".least.tmp";
+            // Promised: a copy in the temporary folder lives in the run's own
+            // folder, whose name is checked to lead there around every call
+            // of the profile functions, as the tool's does.
+            RunFolder* const run = promised && inPlace ? OwnRunFolder() : nullptr;
+            if (promised && inPlace && !run) return false;
+            const std::wstring copyFolder = run ? run->path() : std::wstring(temp);
+            f.copy = inPlace ? copyFolder + Widen(f.name) + L".least.tmp" : f.original + L".least.tmp";
             if (promised) {
                 f.hold = OpenShutToWriters(f.original, GENERIC_READ | GENERIC_WRITE, 1000, &why);
                 if (!f.hold || !ReadAllFrom(f.hold.get(), &f.before, &why)) return false;
@@ -298,6 +307,7 @@ double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
             if (!WriteNewFile(f.copy, f.before, 0, &why)) return false;
             for (std::size_t i = 0; i < kSettingCount; ++i) {
                 if (f.name != kSettings[i].file) continue;
+                if (run && !run->StillOurs()) return false;
                 if (!SettingsStore::WriteSettingAt(f.copy, kSettings[i].key, ValueWritten(i), &why)) return false;
             }
             {
@@ -307,6 +317,7 @@ double TimeLeast(std::size_t padding, bool inPlace, bool promised) {
             }
             if ((promised || inPlace) && !ReadAll(f.copy, &f.after, &why)) return false;
             if (promised && ReadProfileSection(f.copy, Widen(set.section).c_str(), f.after.size() + 16).empty()) return false;
+            if (run && !run->StillOurs()) return false;
         }
         if (promised) {
             std::vector<JournalPart> parts;
