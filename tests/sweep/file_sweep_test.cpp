@@ -4,7 +4,7 @@
 // of the tool's is left behind. In-process, through file_commit/'s table.
 //
 // SORELUNE_SWEEP=all tries every call (the soak suite); otherwise a sample
-// of every ninth. Each sweep prints what it tried.
+// of every eleventh. Each sweep prints what it tried.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -73,7 +73,7 @@ testing::Environment* const kOwnTemporaryFolder = testing::AddGlobalTestEnvironm
 
 unsigned Stride() {
     const char* sweep = std::getenv("SORELUNE_SWEEP");
-    return sweep && std::string(sweep) == "all" ? 1 : 9;
+    return sweep && std::string(sweep) == "all" ? 1 : 11;
 }
 
 struct Shape {
