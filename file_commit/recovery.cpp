@@ -247,7 +247,8 @@ struct Repair {
 Repair RepairOf(const JournalEntry& entry, const std::string& now, const std::wstring& tempFolder) {
     const std::vector<std::string> origins = TornOrigins(entry.before, entry.after, now);
     Repair repair;
-    repair.torn = !origins.empty();
+    // Torn at more sectors than one, it holds a line that tells so, and no state is found to repair it from.
+    repair.torn = !origins.empty() || HoldsTornLine(entry.before, entry.after, now);
     RunFolder* const run = tempFolder.empty() || origins.empty() ? nullptr : OwnRunFolder();
     if (!run) return repair;
     const auto copyPath = [&](std::size_t i) {
@@ -301,11 +302,9 @@ std::vector<FileSide> SidesOf(const FileSet& set, const std::vector<JournalEntry
             // Torn only where the commit wrote it in place: the same file.
             if (IsOneOfItsFiles(entries[i], stamps[i])) {
                 Repair repair = RepairOf(entries[i], *now[i], tempFolder);
-                // Half written and not to be told for certain (torn at
-                // more sectors than one, then written): its keys would tell
-                // a side while it holds bytes of neither.
-                if ((repair.torn && !repair.bytes) ||
-                    (!repair.torn && HoldsTornLine(entries[i].before, entries[i].after, *now[i]))) {
+                // Half written and not to be told for certain: its keys
+                // would tell a side while it holds bytes of neither.
+                if (repair.torn && !repair.bytes) {
                     sides.push_back(FileSide::Unknown);
                     continue;
                 }

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/confirm_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/torn_bytes.h"
 #include "ui/control_ids.h"
 
 namespace sorelune::e2e {
@@ -308,20 +309,15 @@ TEST_F(JournalHistoryTest, AFileACutOffSaveLeftHalfWrittenIsRepairedNotLeft) {
     }
 }
 
-// `written` over `under` in place as a power cut before the flush leaves
-// it: `length` bytes, each 512-byte sector that `reached` names as
-// `written` holds it, the others as they were (each side extended by the
-// longer's bytes: the room at the end, or the tail not yet cut).
-std::string TornAtSectors(const std::string& under, const std::string& written, bool (*reached)(std::size_t, std::size_t),
-                          std::size_t length) {
-    const std::string& longer = under.size() < written.size() ? written : under;
-    const std::size_t sectors = (longer.size() + 511) / 512;
-    std::string file(length, '\0');
-    for (std::size_t at = 0; at < length; ++at) {
-        const std::string& side = reached(at / 512, sectors) ? written : under;
-        file[at] = at < side.size() ? side[at] : longer[at];
+// settings.ini of about `size` bytes with numbered notes in [notes] rather
+// than padding: CopyPath's new length moves bytes that differ.
+std::string NumberedSettingsIni(std::size_t size) {
+    std::string settings = SettingsIni(kBefore[0]);
+    std::string notes;
+    for (int i = 0; settings.size() + notes.size() < size; ++i) {
+        notes += "Note" + std::to_string(10000 + i) + "=sett-" + std::to_string(i) + "\r\n";
     }
-    return file;
+    return settings.insert(settings.find("Pad="), notes);
 }
 
 // Writes `bytes` over the file at `path` in place: the same file, as a disk holds it after the power came back.
@@ -373,13 +369,7 @@ TEST_F(JournalHistoryTest, AFileTornAtAnySectorsByAPowerCutIsPutBackWithTheOther
         {"corvanta.ini, settings.ini already new", "corvanta.ini", "first", 4096},
     };
     for (const auto& f : files) {
-        // Numbered notes rather than padding: CopyPath's new length moves bytes that differ.
-        std::string settings = SettingsIni(kBefore[0]);
-        std::string notes;
-        for (int i = 0; settings.size() + notes.size() < f.settingsSize; ++i) {
-            notes += "Note" + std::to_string(10000 + i) + "=sett-" + std::to_string(i) + "\r\n";
-        }
-        settings.insert(settings.find("Pad="), notes);
+        const std::string settings = NumberedSettingsIni(f.settingsSize);
         const std::string& under = f.file == std::string("settings.ini") ? settings : corvanta;
         Leftovers left;
         std::string written;
@@ -409,10 +399,7 @@ TEST_F(JournalHistoryTest, AFileTornAtAnySectorsByAPowerCutIsPutBackWithTheOther
 // Torn at more sectors than one, then written by another program: which
 // side it stands on cannot be told, so nothing moves and the journal stays.
 TEST_F(JournalHistoryTest, AFileTornAtSectorsThenWrittenKeepsItsJournalAndMovesNothing) {
-    std::string settings = SettingsIni(kBefore[0]);
-    std::string notes;
-    for (int i = 0; notes.size() < 4000; ++i) notes += "Note" + std::to_string(10000 + i) + "=sett-" + std::to_string(i) + "\r\n";
-    settings.insert(settings.find("Pad="), notes);
+    const std::string settings = NumberedSettingsIni(4096);
     ResetInstallDir();
     Leftovers left;
     std::string written;

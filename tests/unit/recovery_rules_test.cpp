@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/torn_bytes.h"
+
 namespace sorelune {
 namespace {
 
@@ -67,20 +69,6 @@ std::string NumberedIni(const char* copyPath, const char* tag, std::size_t size)
     return text;
 }
 
-// `written` over `under` in place, as a power cut leaves it: `length`
-// bytes, each 512-byte sector for which `reached` holds as `written` has
-// it, the others as they were (each side extended by the longer's bytes).
-std::string TornAtSectors(const std::string& under, const std::string& written, const std::vector<bool>& reached,
-                          std::size_t length) {
-    const std::string& longer = under.size() < written.size() ? written : under;
-    std::string file(length, '\0');
-    for (std::size_t at = 0; at < length; ++at) {
-        const std::string& side = reached[at / 512] ? written : under;
-        file[at] = at < side.size() ? side[at] : longer[at];
-    }
-    return file;
-}
-
 TEST(Recovery, AFileTornAtAnySectorsByAPowerCutIsACutOffState) {
     std::mt19937 random(35);
     for (const std::size_t size : {1500, 5000, 70000}) {
@@ -110,7 +98,8 @@ TEST(Recovery, AFileTornAtAnySectorsByAPowerCutIsACutOffState) {
                 for (const std::size_t length : {under->size(), written->size(), (under->size() + written->size()) / 2}) {
                     SCOPED_TRACE(name + ", " + std::to_string(length) + " of " + std::to_string(under->size()) + " -> " +
                                  std::to_string(written->size()) + " bytes");
-                    const std::string torn = TornAtSectors(*under, *written, reached, length);
+                    const std::string torn = TornAtSectors(
+                        *under, *written, [&](std::size_t sector, std::size_t) { return reached[sector]; }, length);
                     EXPECT_TRUE(IsCutOffState(old, longer, torn));
                     EXPECT_EQ(RecoveryOf({"settings.ini", true, SaveMethod::InPlace, old, longer}, torn),
                               torn == old ? Recovery::Leave : Recovery::PutBack);
