@@ -69,14 +69,22 @@ bool PowerCutFileSystem::Refused(FileCall call) {
     return true;
 }
 
+std::uint64_t PowerCutFileSystem::IndexOf(HANDLE file) {
+    // The native query asks the file alone; the older call asks its volume too, most of a millisecond under Wine.
+    ULONGLONG index = 0;
+    if (next_.Offers(LaterCall::QueryFileIndex) && next_.QueryFileIndex(file, &index)) return index;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!next_.GetFileInformationByHandle(file, &information)) return 0;
+    return (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+}
+
 std::uint64_t PowerCutFileSystem::IndexAt(const std::wstring& path) {
     const HANDLE file = next_.CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    const bool told = next_.GetFileInformationByHandle(file, &information) != FALSE;
+    const std::uint64_t index = IndexOf(file);
     next_.CloseHandle(file);
-    return told ? (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow : 0;
+    return index;
 }
 
 std::wstring PowerCutFileSystem::KeepName(const std::wstring& path) {
@@ -119,10 +127,7 @@ HANDLE PowerCutFileSystem::CreateFileW(LPCWSTR name, DWORD access, DWORD share, 
     if (file == INVALID_HANDLE_VALUE || cut()) return file;
     Open open;
     open.path = name;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    if (next_.GetFileInformationByHandle(file, &information)) {
-        open.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-    }
+    open.index = IndexOf(file);
     if (!existed && open.index != 0) {
         // Made now: nothing of it is on the disk until it is flushed.
         Changed made;

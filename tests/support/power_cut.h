@@ -85,6 +85,7 @@ private:
         std::wstring keep;  // the removed or replaced file's second name
     };
 
+    std::uint64_t IndexOf(HANDLE file);
     std::uint64_t IndexAt(const std::wstring& path);
     std::wstring KeepName(const std::wstring& path);
     Changed* Dirty(std::uint64_t index, const std::wstring& path);
